@@ -1,13 +1,11 @@
 // The client of one fetch: its TLS context, its idle pool and its
 // connections live exactly as long as one call of http::get.
-#include <boost/asio/ssl/error.hpp>
-
 #include <exception>
 #include <memory>
 
 #include "connection.h"
 #include "request.h"
-#include "response_parser.h"
+#include "response_reader.h"
 #include "tls.h"
 #include "url/url.h"
 
@@ -18,27 +16,12 @@ namespace detail {
 namespace {
 
 constexpr std::size_t redirect_limit = 10;
-constexpr std::size_t body_read_size = 64 * 1024;
-
-bool is_end_of_stream(const boost::system::error_code& ec) {
-  return ec == asio::error::eof || ec == ssl::error::stream_truncated;
-}
-
-step_error timed_out() { return step_error{error("operation timed out"), true}; }
 
 // What a request's exchange produced: the final head (1xx skipped) and the
 // connection it came on, positioned at the body.
 struct exchange_result {
   std::unique_ptr<connection> conn;
   std::unique_ptr<response_parser> parser;
-};
-
-struct head_failure {
-  step_error why;
-  // The connection gave nothing back: not one byte of a response. On a
-  // reused connection this is how a peer's close of an idle connection
-  // shows, and the request may go again on a new one.
-  bool dropped = false;
 };
 
 class client {
@@ -58,10 +41,6 @@ class client {
   std::expected<void, step_error> open_tunnel(connection& conn, const url::url_record& target,
                                               const proxy_endpoint& proxy,
                                               clock::time_point deadline);
-  std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
-      connection& conn, clock::time_point deadline);
-  std::expected<void, step_error> read_body(connection& conn, response_parser& parser,
-                                            clock::time_point deadline);
   std::unique_ptr<connection> take_idle(const std::string& key);
   void keep_if_reusable(exchange_result& done);
 
@@ -177,49 +156,6 @@ std::expected<std::unique_ptr<connection>, step_error> client::open_connection(
   return conn;
 }
 
-std::expected<std::unique_ptr<response_parser>, head_failure> client::read_head(
-    connection& conn, clock::time_point deadline) {
-  bool received_any = false;
-  auto parser = std::make_unique<response_parser>();
-  parser->eager(false);
-  const auto fail = [&](error why) {
-    return std::unexpected(head_failure{step_error{std::move(why)}, !received_any});
-  };
-  for (;;) {
-    if (!conn.pending.empty()) {
-      beast::error_code ec;
-      const std::size_t used = parser->put(asio::buffer(conn.pending), ec);
-      conn.pending.erase(0, used);
-      if (ec == beast::http::error::header_limit) return fail(error("message head is too large"));
-      if (ec && ec != beast::http::error::need_more) {
-        return fail(error("invalid HTTP response", error(ec.message())));
-      }
-      if (parser->is_header_done()) {
-        // RFC 9110 section 15.2: interim responses precede the final one.
-        if (parser->status() >= 100 && parser->status() < 200) {
-          parser = std::make_unique<response_parser>();
-          parser->eager(false);
-          continue;
-        }
-        return parser;
-      }
-    }
-    const std::size_t held = conn.pending.size();
-    if (held >= max_head_bytes) return fail(error("message head is too large"));
-    // The buffer starts at 8192 bytes and doubles up to the head limit.
-    const std::size_t room = std::min(std::max(held, initial_read_buffer), max_head_bytes - held);
-    conn.pending.resize(held + room);
-    const io_result r = conn.read_some(asio::buffer(conn.pending.data() + held, room), deadline);
-    conn.pending.resize(held + r.bytes);
-    if (r.bytes > 0) received_any = true;
-    if (r.timed_out) return std::unexpected(head_failure{timed_out(), false});
-    if (r.ec && r.bytes == 0) {
-      if (is_end_of_stream(r.ec)) return fail(error("connection closed before message completed"));
-      return fail(error("connection error", error(r.ec.message())));
-    }
-  }
-}
-
 std::expected<exchange_result, step_error> client::exchange(const url::url_record& target,
                                                             const field_list& fields,
                                                             clock::time_point deadline) {
@@ -257,50 +193,6 @@ std::expected<exchange_result, step_error> client::exchange(const url::url_recor
       return std::unexpected(std::move(head.error().why));
     }
     return exchange_result{std::move(conn), std::move(*head)};
-  }
-}
-
-std::expected<void, step_error> client::read_body(connection& conn, response_parser& parser,
-                                                  clock::time_point deadline) {
-  const auto fail = [](error why) {
-    return std::unexpected(
-        step_error{error("error reading a body from connection", std::move(why))});
-  };
-  parser.eager(true);
-  for (;;) {
-    // A head that ends the message (a 304, Content-Length: 0) leaves the
-    // parser complete before any body byte; what follows is not this body.
-    if (parser.is_done()) return {};
-    if (!conn.pending.empty()) {
-      beast::error_code ec;
-      const std::size_t used = parser.put(asio::buffer(conn.pending), ec);
-      conn.pending.erase(0, used);
-      if (ec && ec != beast::http::error::need_more) return fail(error(ec.message()));
-      if (parser.is_done()) return {};
-    }
-    const std::size_t held = conn.pending.size();
-    conn.pending.resize(held + body_read_size);
-    const io_result r = conn.read_some(asio::buffer(conn.pending.data() + held, body_read_size),
-                                       deadline);
-    conn.pending.resize(held + r.bytes);
-    if (r.timed_out) return std::unexpected(timed_out());
-    if (r.ec && r.bytes == 0) {
-      if (r.ec == asio::error::eof) {
-        // A clean end: for a body delimited by the connection's end (RFC 9112
-        // section 6.3, item 8) that ends the body; otherwise it is early.
-        beast::error_code ec;
-        parser.put_eof(ec);
-        if (ec) return fail(error("connection closed before message completed"));
-        return {};
-      }
-      if (r.ec == ssl::error::stream_truncated) {
-        // RFC 9112 section 9.8: without a closure alert only Content-Length
-        // or the last chunk can show the body is whole; a body delimited by
-        // the connection's end may have been cut by a third party.
-        return fail(error("connection closed without TLS close_notify"));
-      }
-      return fail(error(r.ec.message()));
-    }
   }
 }
 

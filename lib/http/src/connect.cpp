@@ -82,7 +82,7 @@ std::expected<std::vector<tcp::endpoint>, step_error> resolve(
   worker.join();
   drain_until(io, [&] { return done; });
   work.reset();
-  if (!in_time) return std::unexpected(step_error{error("operation timed out"), true});
+  if (!in_time) return std::unexpected(timed_out());
   if (!result) return std::unexpected(step_error{error("dns error", error(result.error()))});
   if (result->empty()) {
     return std::unexpected(step_error{error("dns error", error("no addresses for host"))});
@@ -125,7 +125,7 @@ class dual_stack_connector {
     stop_all();
     drain_until(io_, [this] { return pending_ == 0; });
     if (winner_) return std::move(*winner_);
-    if (!in_time) return std::unexpected(step_error{error("operation timed out"), true});
+    if (!in_time) return std::unexpected(timed_out());
     return std::unexpected(
         step_error{error("tcp connect error", error(last_error_.message()))});
   }

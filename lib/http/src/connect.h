@@ -20,6 +20,8 @@ struct step_error {
   bool timed_out = false;
 };
 
+inline step_error timed_out() { return step_error{error("operation timed out"), true}; }
+
 // The addresses of `host` (a name, an IPv4 literal, or an IPv6 literal with
 // or without brackets). A literal is used as it is; a name is resolved with
 // getaddrinfo (or the test resolver) on a thread of its own that has ended

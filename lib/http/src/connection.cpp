@@ -75,7 +75,7 @@ std::expected<void, step_error> connection::start_tls(ssl::context& context,
             stream_);
       },
       deadline);
-  if (r.timed_out) return std::unexpected(step_error{error("operation timed out"), true});
+  if (r.timed_out) return std::unexpected(timed_out());
   if (r.ec) {
     const long verify = SSL_get_verify_result(handle);
     error detail = verify != X509_V_OK

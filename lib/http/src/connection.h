@@ -8,19 +8,14 @@
 #include <string>
 #include <variant>
 
+#include "byte_stream.h"
 #include "connect.h"
 
 namespace http::detail {
 
 namespace ssl = asio::ssl;
 
-struct io_result {
-  boost::system::error_code ec;
-  std::size_t bytes = 0;
-  bool timed_out = false;
-};
-
-class connection {
+class connection final : public byte_stream {
  public:
   connection(asio::io_context& io, tcp::socket socket, std::string key)
       : io_(io), stream_(std::in_place_index<0>, std::move(socket)), key_(std::move(key)) {}
@@ -34,15 +29,13 @@ class connection {
   std::expected<void, step_error> start_tls(ssl::context& context, std::string_view host,
                                             clock::time_point deadline);
 
-  io_result read_some(asio::mutable_buffer into, clock::time_point deadline);
+  io_result read_some(asio::mutable_buffer into, clock::time_point deadline) override;
   io_result write_all(std::string_view bytes, clock::time_point deadline);
 
   // Whether an idle connection still looks open: nothing to read (no data,
   // no end of stream, no TLS alert) and no error pending.
   bool looks_reusable();
 
-  // Bytes received beyond the response that was read last.
-  std::string pending;
   // Served an earlier request of this fetch.
   bool reused = false;
 

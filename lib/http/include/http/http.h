@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,26 @@ struct client_options {
 // One GET of `address` (an http or https URL with a host) with redirects.
 std::expected<response, failure> get(const url::url_record& address,
                                      const client_options& options = {});
+
+// The response reader on its own, over any source of bytes: one response
+// read as get() reads each from its connection (interim 1xx responses
+// skipped, the limits on head fields and bytes, the body framed as RFC 9112
+// section 6.3 says), without a network or deadlines.
+enum class source_end : std::uint8_t {
+  none,                   // the read gave bytes
+  closed,                 // a clean end: TCP FIN, or TLS close_notify
+  closed_without_notify,  // the TLS stream ended without close_notify
+  failed,                 // a read error
+};
+struct source_read {
+  std::size_t bytes = 0;  // written at the front of the buffer
+  source_end end = source_end::none;
+};
+// Fills the front of `into` with at least one byte, or says why it cannot.
+using byte_source = std::function<source_read(std::span<char> into)>;
+// A failure is failure_phase::request up to the end of the final head and
+// failure_phase::body after it.
+std::expected<response, failure> read_response(const byte_source& source);
 
 // The exact bytes of a CONNECT request for host:port (RFC 9110 section
 // 9.3.6), with Proxy-Authorization only when credentials are given.

@@ -1,0 +1,160 @@
+#include "response_reader.h"
+
+#include <boost/asio/ssl/error.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace http::detail {
+
+namespace {
+
+constexpr std::size_t body_read_size = 64 * 1024;
+
+// One read of at most `room` bytes, appended to in.pending. Reads land in
+// `buffer` first, which only ever grows: a byte trickled at a time costs
+// that byte, not a clearing of everything held so far.
+io_result read_more(byte_stream& in, std::vector<char>& buffer, std::size_t room,
+                    clock::time_point deadline) {
+  if (buffer.size() < room) buffer.resize(room);
+  const io_result r = in.read_some(asio::buffer(buffer.data(), room), deadline);
+  in.pending.append(buffer.data(), r.bytes);
+  return r;
+}
+
+}  // namespace
+
+bool is_end_of_stream(const boost::system::error_code& ec) {
+  return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+}
+
+std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
+    byte_stream& in, clock::time_point deadline) {
+  bool received_any = false;
+  auto parser = std::make_unique<response_parser>();
+  parser->eager(false);
+  std::vector<char> buffer;
+  const auto fail = [&](error why) {
+    return std::unexpected(head_failure{step_error{std::move(why)}, !received_any});
+  };
+  for (;;) {
+    if (!in.pending.empty()) {
+      beast::error_code ec;
+      const std::size_t used = parser->put(asio::buffer(in.pending), ec);
+      in.pending.erase(0, used);
+      if (ec == beast::http::error::header_limit) return fail(error("message head is too large"));
+      if (ec && ec != beast::http::error::need_more) {
+        return fail(error("invalid HTTP response", error(ec.message())));
+      }
+      if (parser->is_header_done()) {
+        // RFC 9110 section 15.2: interim responses precede the final one.
+        if (parser->status() >= 100 && parser->status() < 200) {
+          parser = std::make_unique<response_parser>();
+          parser->eager(false);
+          continue;
+        }
+        return parser;
+      }
+    }
+    const std::size_t held = in.pending.size();
+    if (held >= max_head_bytes) return fail(error("message head is too large"));
+    // The buffer starts at 8192 bytes and doubles up to the head limit.
+    const std::size_t room = std::min(std::max(held, initial_read_buffer), max_head_bytes - held);
+    const io_result r = read_more(in, buffer, room, deadline);
+    if (r.bytes > 0) received_any = true;
+    if (r.timed_out) return std::unexpected(head_failure{timed_out(), false});
+    if (r.ec && r.bytes == 0) {
+      if (is_end_of_stream(r.ec)) return fail(error("connection closed before message completed"));
+      return fail(error("connection error", error(r.ec.message())));
+    }
+  }
+}
+
+std::expected<void, step_error> read_body(byte_stream& in, response_parser& parser,
+                                          clock::time_point deadline) {
+  const auto fail = [](error why) {
+    return std::unexpected(
+        step_error{error("error reading a body from connection", std::move(why))});
+  };
+  parser.eager(true);
+  std::vector<char> buffer;
+  for (;;) {
+    // A head that ends the message (a 304, Content-Length: 0) leaves the
+    // parser complete before any body byte; what follows is not this body.
+    if (parser.is_done()) return {};
+    if (!in.pending.empty()) {
+      beast::error_code ec;
+      const std::size_t used = parser.put(asio::buffer(in.pending), ec);
+      in.pending.erase(0, used);
+      if (ec && ec != beast::http::error::need_more) return fail(error(ec.message()));
+      if (parser.is_done()) return {};
+    }
+    const io_result r = read_more(in, buffer, body_read_size, deadline);
+    if (r.timed_out) return std::unexpected(timed_out());
+    if (r.ec && r.bytes == 0) {
+      if (r.ec == asio::error::eof) {
+        // A clean end: for a body delimited by the connection's end (RFC 9112
+        // section 6.3, item 8) that ends the body; otherwise it is early.
+        beast::error_code ec;
+        parser.put_eof(ec);
+        if (ec) return fail(error("connection closed before message completed"));
+        return {};
+      }
+      if (r.ec == asio::ssl::error::stream_truncated) {
+        // RFC 9112 section 9.8: without a closure alert only Content-Length
+        // or the last chunk can show the body is whole; a body delimited by
+        // the connection's end may have been cut by a third party.
+        return fail(error("connection closed without TLS close_notify"));
+      }
+      return fail(error(r.ec.message()));
+    }
+  }
+}
+
+}  // namespace http::detail
+
+namespace http {
+
+namespace {
+
+class source_stream final : public detail::byte_stream {
+ public:
+  explicit source_stream(const byte_source& source) : source_(source) {}
+
+  detail::io_result read_some(detail::asio::mutable_buffer into, detail::clock::time_point) override {
+    const source_read r = source_(std::span<char>(static_cast<char*>(into.data()), into.size()));
+    detail::io_result out;
+    out.bytes = std::min(r.bytes, into.size());
+    switch (r.end) {
+      case source_end::none:
+        // A source with nothing to give and no end would be read forever.
+        if (out.bytes == 0) out.ec = boost::system::errc::make_error_code(boost::system::errc::io_error);
+        break;
+      case source_end::closed: out.ec = detail::asio::error::eof; break;
+      case source_end::closed_without_notify: out.ec = detail::asio::ssl::error::stream_truncated; break;
+      case source_end::failed:
+        out.ec = boost::system::errc::make_error_code(boost::system::errc::io_error);
+        break;
+    }
+    return out;
+  }
+
+ private:
+  const byte_source& source_;
+};
+
+}  // namespace
+
+std::expected<response, failure> read_response(const byte_source& source) {
+  source_stream in(source);
+  const auto no_deadline = detail::clock::time_point::max();
+  auto head = detail::read_head(in, no_deadline);
+  if (!head) return std::unexpected(failure{failure_phase::request, std::move(head.error().why.cause)});
+  detail::response_parser& parser = **head;
+  if (auto body = detail::read_body(in, parser, no_deadline); !body) {
+    return std::unexpected(failure{failure_phase::body, std::move(body.error().cause)});
+  }
+  return response{parser.status(), parser.content_type(), std::move(parser.body())};
+}
+
+}  // namespace http

@@ -1,0 +1,86 @@
+// The response reader over a fake byte source: framing, ends of stream and
+// the head limit, the same whatever size the pieces arrive in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "http/http.h"
+
+namespace {
+
+struct read_log {
+  std::size_t reads = 0;
+};
+
+// Serves `bytes` `piece` bytes a read (0: as much as asked), then `end`.
+std::expected<http::response, http::failure> read(std::string_view bytes, std::size_t piece,
+                                                  http::source_end end, read_log* log = nullptr) {
+  std::size_t offset = 0;
+  return http::read_response([&](std::span<char> into) -> http::source_read {
+    if (log != nullptr) ++log->reads;
+    if (offset == bytes.size()) return {0, end};
+    std::size_t n = std::min(into.size(), bytes.size() - offset);
+    if (piece != 0) n = std::min(n, piece);
+    std::copy_n(bytes.data() + offset, n, into.data());
+    offset += n;
+    return {n, http::source_end::none};
+  });
+}
+
+std::string outcome(const std::expected<http::response, http::failure>& r) {
+  if (!r) {
+    const char* phase = r.error().phase == http::failure_phase::request ? "request" : "body";
+    return std::string(phase) + " failure: " + http::describe(r.error().cause);
+  }
+  return std::to_string(r->status) + " " + r->content_type.value_or("-") + " " + r->body;
+}
+
+TEST(http_response_reader, framing_and_ends_in_any_pieces) {
+  using end = http::source_end;
+  struct case_ {
+    std::string bytes;
+    end at_end;
+    std::string expected;
+  };
+  const case_ cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nZEVOextra", end::closed,
+       "200 text/html ZEVO"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=y\r\nZE\r\n2\r\nVO\r\n0\r\nT: v\r\n\r\n",
+       end::failed, "200 - ZEVO"},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno",
+       end::closed, "404 - no"},
+      {"HTTP/1.0 200 OK\r\n\r\nto the end", end::closed, "200 - to the end"},
+      // RFC 9112 section 9.8: the end of a TLS stream without close_notify
+      // cannot end a close-delimited body, but framed ones are whole.
+      {"HTTP/1.0 200 OK\r\n\r\nto the end", end::closed_without_notify,
+       "body failure: error reading a body from connection: connection closed without TLS close_notify"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", end::closed_without_notify, "200 - ok"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort", end::closed,
+       "body failure: error reading a body from connection: connection closed before message completed"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort", end::failed,
+       "body failure: error reading a body from connection: Input/output error"},
+      {"HTTP/1.1 200 OK\r\nContent-Len", end::closed,
+       "request failure: connection closed before message completed"},
+      {"HTTP/1.1 200 OK\r\nContent-Len", end::failed, "request failure: connection error: Input/output error"},
+      {"", end::closed, "request failure: connection closed before message completed"},
+  };
+  for (const case_& c : cases) {
+    for (const std::size_t piece : {0, 1, 3}) {
+      EXPECT_EQ(outcome(read(c.bytes, piece, c.at_end)), c.expected) << c.bytes << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(http_response_reader, head_over_the_limit_fails_even_a_byte_at_a_time) {
+  const std::string head = "HTTP/1.1 200 OK\r\nX: " + std::string(500'000, 'a');
+  for (const std::size_t piece : {0, 1}) {
+    read_log log;
+    EXPECT_EQ(outcome(read(head, piece, http::source_end::closed, &log)),
+              "request failure: message head is too large");
+    // Nothing past the limit of 417792 bytes is asked for.
+    EXPECT_LE(log.reads, piece == 0 ? 8u : 417'792u);
+  }
+}
+
+}  // namespace
