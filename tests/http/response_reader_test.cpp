@@ -64,6 +64,8 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
        "request failure: connection closed before message completed"},
       {"HTTP/1.1 200 OK\r\nContent-Len", end::failed, "request failure: connection error: Input/output error"},
       {"", end::closed, "request failure: connection closed before message completed"},
+      {"HTTP/1.1 057 Low\r\n\r\n", end::closed, "request failure: invalid HTTP response: bad status"},
+      {"HTTP/1.1 999 High\r\nContent-Length: 1\r\n\r\nx", end::closed, "999 - x"},
   };
   for (const case_& c : cases) {
     for (const std::size_t piece : {0, 1, 3}) {

@@ -37,7 +37,10 @@ class response_parser final : public beast::http::basic_parser<false> {
  private:
   void on_request_impl(beast::http::verb, beast::string_view, beast::string_view, int,
                        beast::error_code&) override {}
-  void on_response_impl(int code, beast::string_view, int, beast::error_code&) override {
+  void on_response_impl(int code, beast::string_view, int, beast::error_code& ec) override {
+    // Three digits below 100 have no class (RFC 9110 section 15): the head
+    // is malformed.
+    if (code < 100) ec = beast::http::error::bad_status;
     status_ = static_cast<std::uint16_t>(code);
   }
   void on_field_impl(beast::http::field name, beast::string_view, beast::string_view value,
