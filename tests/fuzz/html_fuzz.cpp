@@ -125,10 +125,13 @@ bool has_ancestor(const html::document& doc, html::node_id n, html::tag t) {
 // - an a, p, li, button, heading... inside another of its kind, which the
 //   parser builds when a table between them hides the outer one from the
 //   "in scope" test (13.2.4.2); written out without the table in between,
-//   the inner start tag closes the outer element;
+//   the inner start tag closes the outer element; likewise an input, hr,
+//   option or optgroup that a table let into a select;
 // - a script whose text opens a script data escape ("<!--", 13.2.5.15): cut
 //   off by the end of the input it may leave the tokenizer escaped or
 //   double escaped, where the serialized "</script>" ends nothing;
+// - a selectedcontent inside a select: its content is a copy the parser
+//   makes at one moment of the parse;
 // - adjacent text nodes (the adoption agency can leave two): they serialize
 //   as one run and parse as one node, so only the tree comparison skips them.
 struct exemptions {
@@ -179,6 +182,26 @@ exemptions round_trip_exempt(const html::document& doc) {
       const html::node_id parent = doc.parent(n);
       if (!doc.is(parent, html::tag::ruby) && !doc.is(parent, html::tag::rtc)) out.serialization = true;
     }
+    // With a select in scope an input start tag closes the select, and an
+    // hr, option or optgroup start tag closes an open option or optgroup;
+    // foster parenting puts them there when a table hides the select.
+    if (has_ancestor(doc, n, html::tag::select)) {
+      if (doc.is(n, html::tag::input)) out.serialization = true;
+      if ((doc.is(n, html::tag::hr) || doc.is(n, html::tag::option) || doc.is(n, html::tag::optgroup)) &&
+          (has_ancestor(doc, n, html::tag::option) || has_ancestor(doc, n, html::tag::optgroup))) {
+        out.serialization = true;
+      }
+    }
+    // A selectedcontent holds a copy of its select's selected option made
+    // when the parser pops that option; the adoption agency can take an
+    // option off the stack without popping it, and a parse of the
+    // serialization, where its end tag pops it, makes the copy.
+    if (doc.is(n, html::tag::selectedcontent) && has_ancestor(doc, n, html::tag::select)) {
+      out.serialization = true;
+    }
+    // A form start tag closes a p, but "in table" it is inserted wherever
+    // the current node is, a p the table's foster parenting opened too.
+    if (doc.is(n, html::tag::form) && has_ancestor(doc, n, html::tag::p)) out.serialization = true;
     // A dd or dt start tag closes an open dd or dt alike.
     if ((doc.is(n, html::tag::dd) || doc.is(n, html::tag::dt)) &&
         (has_ancestor(doc, n, html::tag::dd) || has_ancestor(doc, n, html::tag::dt))) {
