@@ -153,11 +153,14 @@ def http_seeds(write):
         b"garbage\r\n\r\n", b"HTTP/1.1 999 X\r\n\r\n", b"HTTP/1.1 204 No Content\r\n\r\n",
         b"HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n<p>404</p>",
     ]
+    # Flags: the end in bits 0-1, padding in bit 2, the piece size above.
     for i, h in enumerate(heads):
-        write(bytes([(i % 8) << 1]) + h)
-    write(b"\x01HTTP/1.1 200 Connection established\r\n\r\n")
-    write(b"\x01HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")
-    write(b"\x03HTTP/1.0 200 OK\r\n\r\n\x16\x03\x01\x00\x05hello")
+        write(bytes([(i % 8) << 3]) + h)
+        write(bytes([1 | (i % 4) << 3]) + h)
+    write(b"\x02HTTP/1.0 200 OK\r\n\r\nends in a read error")
+    write(b"\x04HTTP/1.1 200 OK\r\nX: ")
+    write(b"\x0cHTTP/1.1 200 OK\r\nContent-Length: 524288\r\n\r\n")
+    write(b"\x04HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFF\r\n")
 
 
 def html_seeds(testdata, write):
