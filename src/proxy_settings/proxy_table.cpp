@@ -1,48 +1,11 @@
 // The proxy variables and the table they make.
 #include <string>
 
+#include "encoding/encoding.h"
 #include "proxy_settings/proxy_settings.h"
 
 namespace authorsift {
 namespace {
-
-// Whether `bytes` is well-formed UTF-8 (Unicode 15, table 3-7): no overlong
-// forms, no surrogates, nothing past U+10FFFF.
-bool is_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      if (b0 == 0xE0) low = 0xA0;
-      if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      if (b0 == 0xF0) low = 0x90;
-      if (b0 == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + k]);
-      if (b < low || b > high) return false;
-      low = 0x80;
-      high = 0xBF;
-    }
-    i += length;
-  }
-  return true;
-}
 
 bool is_blank(std::string_view value) {
   return value.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
@@ -73,7 +36,7 @@ bool starts_with_scheme(std::string_view value) {
 }  // namespace
 
 std::optional<http::proxy_endpoint> parse_proxy_variable(std::string_view value) {
-  if (!is_utf8(value) || is_blank(value)) return std::nullopt;
+  if (!encoding::is_utf8(value) || is_blank(value)) return std::nullopt;
 
   // "proxy:3128" parses as scheme "proxy" with an opaque path, "10.0.0.1:3128"
   // not at all: a value without scheme or host names an http proxy. A value

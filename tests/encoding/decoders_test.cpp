@@ -132,6 +132,8 @@ TEST(decoders, utf_8_fast_path_agrees_with_the_standard_on_random_input) {
         << show_bytes(input);
     ASSERT_EQ(enc::decode_owned(input, encoding::utf_8), enc::decode(input, encoding::utf_8))
         << show_bytes(input);
+    // Well-formed exactly when it decodes to itself.
+    ASSERT_EQ(enc::is_utf8(input), expected == input) << show_bytes(input);
   }
 }
 

@@ -79,6 +79,8 @@ std::optional<encoding> bom_sniff(bytes_view in, std::size_t& bom_length) noexce
 
 }  // namespace
 
+bool is_utf8(std::string_view bytes) noexcept { return detail::valid_utf8_prefix(detail::as_bytes(bytes)) == bytes.size(); }
+
 std::string decode_without_bom(std::string_view bytes, encoding e) { return run_decoder(detail::as_bytes(bytes), e); }
 
 std::string decode(std::string_view bytes, encoding fallback) {

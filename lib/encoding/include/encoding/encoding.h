@@ -67,6 +67,11 @@ std::optional<encoding> get_encoding(std::string_view label) noexcept;
 // The encoding's name as the standard spells it ("UTF-8", "Shift_JIS", ...).
 std::string_view name(encoding e) noexcept;
 
+// Whether `bytes` is well-formed UTF-8: what the UTF-8 decoder decodes
+// without a replacement (no overlong forms, no surrogates, nothing past
+// U+10FFFF, no truncated sequence).
+bool is_utf8(std::string_view bytes) noexcept;
+
 // "Decode" (section 6): a UTF-8 byte order mark (EF BB BF) selects UTF-8, FE FF
 // UTF-16BE and FF FE UTF-16LE, overriding `fallback`; the mark is dropped.
 // Otherwise the bytes are decoded with `fallback`.
