@@ -24,21 +24,21 @@ const std::vector<test_input>& urltestdata_inputs() {
   static const std::vector<test_input> inputs = [] {
     std::vector<test_input> out;
     const std::string path = std::string(AUTHORSIFT_TESTDATA_DIR) + "/url/urltestdata.json";
-    const auto text = url_test::read_file(path);
+    const auto text = test_json::read_file(path);
     if (!text) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
       std::exit(1);
     }
-    auto parsed = url_test::parse_json(*text);
-    if (!std::holds_alternative<url_test::json_value>(parsed)) {
+    const auto parsed = test_json::parse_json(*text);
+    if (!parsed) {
       std::fprintf(stderr, "%s is not valid JSON\n", path.c_str());
       std::exit(1);
     }
-    for (const auto& entry : std::get<url_test::json_value>(parsed).array()) {
-      if (!entry.is_object()) continue;
-      test_input t{entry.find("input")->string(), std::nullopt};
+    for (const auto& entry : parsed->array) {
+      if (entry.type != test_json::json_value::kind::object) continue;
+      test_input t{entry.find("input")->string, std::nullopt};
       if (const auto* b = entry.find("base"); b != nullptr && !b->is_null()) {
-        auto base = url::parse(b->string());
+        auto base = url::parse(b->string);
         if (base) t.base = std::move(*base);
       }
       out.push_back(std::move(t));

@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tokenizer_test::json_value;
+using test_json::json_value;
 
 const fs::path suite_dir = fs::path(AUTHORSIFT_TESTDATA_DIR) / "html5lib-tests" / "tokenizer";
 
@@ -155,7 +155,7 @@ std::vector<std::string> tokenize(std::string_view input, html::tokenizer_state 
 
 std::vector<std::string> expected_tokens(const json_value& output, bool double_escaped) {
   auto text = [double_escaped](const json_value& v) {
-    return double_escaped ? tokenizer_test::unescape_u_sequences(v.string) : v.string;
+    return double_escaped ? test_json::unescape_u_sequences(v.string) : v.string;
   };
   auto optional_text = [&](const json_value& v) -> std::optional<std::string> {
     if (v.type == json_value::kind::null) return std::nullopt;
@@ -173,7 +173,7 @@ std::vector<std::string> expected_tokens(const json_value& output, bool double_e
     } else if (kind == "StartTag") {
       std::vector<std::pair<std::string, std::string>> attributes;
       for (const auto& [name, value] : tok.array.at(2).object)
-        attributes.emplace_back(double_escaped ? tokenizer_test::unescape_u_sequences(name) : name, text(value));
+        attributes.emplace_back(double_escaped ? test_json::unescape_u_sequences(name) : name, text(value));
       const bool self_closing = tok.array.size() > 3 && tok.array[3].boolean;
       out.other(start_tag_line(text(tok.array.at(1)), attributes, self_closing));
     } else if (kind == "DOCTYPE") {
@@ -207,7 +207,7 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
-  auto document = tokenizer_test::parse_json(buffer.str());
+  auto document = test_json::parse_json(buffer.str());
   ASSERT_TRUE(document.has_value()) << file << ": " << document.error();
   const json_value* tests = document->find("tests");
   if (tests == nullptr) tests = document->find("xmlViolationTests");
@@ -219,7 +219,7 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
     const bool double_escaped = test.find("doubleEscaped") && test.find("doubleEscaped")->boolean;
     const std::string& description = test.find("description")->string;
     const std::string input =
-        double_escaped ? tokenizer_test::unescape_u_sequences(test.find("input")->string) : test.find("input")->string;
+        double_escaped ? test_json::unescape_u_sequences(test.find("input")->string) : test.find("input")->string;
     std::optional<std::string> last_start_tag;
     if (const json_value* tag = test.find("lastStartTag")) last_start_tag = tag->string;
     std::vector<std::string> states;

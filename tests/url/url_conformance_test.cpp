@@ -17,7 +17,7 @@
 
 namespace {
 
-using url_test::json_value;
+using test_json::json_value;
 
 const std::string data_dir = std::string(AUTHORSIFT_TESTDATA_DIR) + "/url";
 
@@ -32,18 +32,18 @@ const std::map<std::string, std::string> known_toascii_failures = {
 
 json_value load(const std::string& name) {
   const std::string path = data_dir + "/" + name;
-  const auto text = url_test::read_file(path);
+  const auto text = test_json::read_file(path);
   if (!text) {
     ADD_FAILURE() << "conformance data missing: cannot read " << path
                   << " (AUTHORSIFT_TESTDATA_DIR must hold url/" << name << ")";
     return {};
   }
-  auto parsed = url_test::parse_json(*text);
-  if (auto* error = std::get_if<url_test::json_error>(&parsed)) {
-    ADD_FAILURE() << path << ": invalid JSON at byte " << error->offset << ": " << error->message;
+  auto parsed = test_json::parse_json(*text);
+  if (!parsed) {
+    ADD_FAILURE() << path << ": invalid JSON: " << parsed.error();
     return {};
   }
-  return std::get<json_value>(std::move(parsed));
+  return std::move(*parsed);
 }
 
 std::string printable(const std::string& s) {
@@ -78,26 +78,26 @@ std::string compare_components(const url::url_record& u, const json_value& entry
   for (const auto& [name, value] : got) {
     const json_value* want = entry.find(name);
     if (want == nullptr) continue;
-    if (value != want->string())
+    if (value != want->string)
       mismatches += std::string(" ") + name + ": got \"" + printable(value) + "\" want \"" +
-                    printable(want->string()) + "\";";
+                    printable(want->string) + "\";";
   }
   return mismatches;
 }
 
 // Runs one urltestdata entry; returns "" when it passes, else what differed.
 std::string run_url_entry(const json_value& entry) {
-  const std::string& input = entry.find("input")->string();
+  const std::string& input = entry.find("input")->string;
   std::optional<url::url_record> base;
   const json_value* base_value = entry.find("base");
   if (base_value != nullptr && !base_value->is_null()) {
-    auto parsed_base = url::parse(base_value->string());
+    auto parsed_base = url::parse(base_value->string);
     if (!parsed_base) return " base does not parse";
     base = std::move(*parsed_base);
   }
   const auto result = url::parse(input, base ? &*base : nullptr);
   const json_value* failure = entry.find("failure");
-  if (failure != nullptr && failure->boolean()) {
+  if (failure != nullptr && failure->boolean) {
     if (result) return " parsed as \"" + printable(result->href()) + "\", want failure";
     // "relativeTo": the input does parse against some base without an
     // opaque path ("non-opaque-path-base"), or also against one with an
@@ -113,12 +113,12 @@ std::string run_url_entry(const json_value& entry) {
       if (!parses_against_one_of({"http://example.org/foo/bar", "https://example.org/foo/bar",
                                   "sc://example.org/foo/bar", "file:///foo/bar"}))
         return " fails against every base without an opaque path";
-      if (relative_to->string() == "any-base" && !parses_against_one_of({"sc:opaque", "about:blank"}))
+      if (relative_to->string == "any-base" && !parses_against_one_of({"sc:opaque", "about:blank"}))
         return " fails against bases with an opaque path";
     }
     return {};
   }
-  if (!result) return " failed (" + result.error().message + "), want \"" + printable(entry.find("href")->string()) + "\"";
+  if (!result) return " failed (" + result.error().message + "), want \"" + printable(entry.find("href")->string) + "\"";
   return compare_components(*result, entry);
 }
 
@@ -129,16 +129,16 @@ TEST(url_conformance, data_folder_present) {
 
 TEST(url_conformance, urltestdata) {
   const json_value data = load("urltestdata.json");
-  ASSERT_TRUE(data.is_array()) << "urltestdata.json did not load as an array";
+  ASSERT_TRUE(data.type == json_value::kind::array) << "urltestdata.json did not load as an array";
   std::size_t cases = 0;
   std::size_t passed = 0;
   std::set<std::pair<std::string, std::string>> seen_known;
-  for (const json_value& entry : data.array()) {
-    if (entry.is_string()) continue;  // a comment
+  for (const json_value& entry : data.array) {
+    if (entry.type == json_value::kind::string) continue;  // a comment
     ++cases;
-    const std::string& input = entry.find("input")->string();
+    const std::string& input = entry.find("input")->string;
     const json_value* base_value = entry.find("base");
-    const std::string base = base_value != nullptr && !base_value->is_null() ? base_value->string() : "";
+    const std::string base = base_value != nullptr && !base_value->is_null() ? base_value->string : "";
     const std::string mismatch = run_url_entry(entry);
     const auto known = known_url_failures.find({input, base});
     if (known != known_url_failures.end()) {
@@ -160,14 +160,14 @@ TEST(url_conformance, urltestdata) {
 
 TEST(url_conformance, toascii) {
   const json_value data = load("toascii.json");
-  ASSERT_TRUE(data.is_array()) << "toascii.json did not load as an array";
+  ASSERT_TRUE(data.type == json_value::kind::array) << "toascii.json did not load as an array";
   std::size_t cases = 0;
   std::size_t passed = 0;
   std::size_t known_seen = 0;
-  for (const json_value& entry : data.array()) {
-    if (entry.is_string()) continue;
+  for (const json_value& entry : data.array) {
+    if (entry.type == json_value::kind::string) continue;
     ++cases;
-    const std::string& input = entry.find("input")->string();
+    const std::string& input = entry.find("input")->string;
     const json_value& output = *entry.find("output");
     // As the standard's own harness does: the domain as the host of an
     // https URL, so the whole host parser runs.
@@ -176,10 +176,10 @@ TEST(url_conformance, toascii) {
     if (output.is_null()) {
       if (result) mismatch = " parsed as \"" + printable(result->host()) + "\", want failure";
     } else if (!result) {
-      mismatch = " failed (" + result.error().message + "), want \"" + output.string() + "\"";
-    } else if (result->host() != output.string() || result->hostname() != output.string() ||
+      mismatch = " failed (" + result.error().message + "), want \"" + output.string + "\"";
+    } else if (result->host() != output.string || result->hostname() != output.string ||
                result->pathname() != "/x") {
-      mismatch = " host \"" + printable(result->host()) + "\" want \"" + output.string() + "\"";
+      mismatch = " host \"" + printable(result->host()) + "\" want \"" + output.string + "\"";
     }
     const auto known = known_toascii_failures.find(input);
     if (known != known_toascii_failures.end()) {

@@ -1,8 +1,10 @@
 #include "json_reader.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
-namespace tokenizer_test {
+namespace test_json {
 
 const json_value* json_value::find(std::string_view key) const {
   for (const auto& [k, v] : object)
@@ -243,4 +245,12 @@ std::string unescape_u_sequences(std::string_view text) {
   return out;
 }
 
-}  // namespace tokenizer_test
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace test_json
