@@ -7,50 +7,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_page.h"
 #include "encoding/encoding.h"
 #include "response_text/response_text.h"
-
-extern char** environ;
 
 namespace {
 
 std::string page;  // the realistic page, valid UTF-8
-
-std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs python3 corpus.py --one FILE without a shell.
-bool generate_page(std::string const& path) {
-  std::string const script = std::string(AUTHORSIFT_BENCH_KIT_DIR) + "/corpus.py";
-  std::vector<std::string> args = {"python3", script, "--one", path};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void set_bytes(benchmark::State& state, std::size_t per_iteration) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * per_iteration));
@@ -130,26 +101,9 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  std::string generated;
-  if (page_path.empty()) {
-    char name[] = "/tmp/encoding_bench_pageXXXXXX";
-    int const fd = mkstemp(name);
-    if (fd < 0) {
-      std::perror("mkstemp");
-      return 1;
-    }
-    close(fd);
-    generated = page_path = name;
-    if (!generate_page(page_path)) {
-      std::cerr << "could not generate a page with " << AUTHORSIFT_BENCH_KIT_DIR << "/corpus.py; pass --page=FILE\n";
-      std::remove(generated.c_str());
-      return 1;
-    }
-  }
-  page = read_file(page_path.c_str());
-  if (!generated.empty()) std::remove(generated.c_str());
+  page = page_path.empty() ? bench_support::corpus_page() : bench_support::read_file(page_path);
   if (page.empty()) {
-    std::cerr << "no page in " << page_path << "\n";
+    std::cerr << "no page: " << (page_path.empty() ? "could not generate one with corpus.py; pass --page=FILE" : "cannot read " + page_path) << "\n";
     return 1;
   }
   std::cerr << "page: " << page.size() << " bytes\n";

@@ -5,10 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "bench_page.h"
 #include "tokenizer.h"
 
 namespace {
@@ -89,28 +88,21 @@ void text_with_crlf(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path;
   if (argc > 1 && argv[1][0] != '-') {
-    path = argv[1];
+    page = bench_support::read_file(argv[1]);
+    if (page.empty()) {
+      std::fprintf(stderr, "cannot read %s\n", argv[1]);
+      return 1;
+    }
     for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
     --argc;
   } else {
-    path = "/tmp/authorsift_tokenizer_bench_page.html";
-    const std::string command =
-        "python3 '" AUTHORSIFT_BENCH_KIT_DIR "/corpus.py' --one '" + path + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "could not write a page with %s\n", command.c_str());
+    page = bench_support::corpus_page();
+    if (page.empty()) {
+      std::fprintf(stderr, "could not write a page with %s/corpus.py\n", AUTHORSIFT_BENCH_KIT_DIR);
       return 1;
     }
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return 1;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  page = buffer.str();
 
   benchmark::RegisterBenchmark("realistic_page", realistic_page);
   benchmark::RegisterBenchmark("attribute_of_10_mb", attribute_of_10_mb);

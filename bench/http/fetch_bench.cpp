@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "bench_page.h"
 #include "http/http.h"
 #include "nginx_peer.h"
 #include "shared_pki.h"
@@ -20,18 +20,6 @@
 namespace {
 
 std::uint16_t nginx_port = 0;
-
-std::string corpus_page() {
-  const std::string file = "/tmp/authorsift-bench-page.html";
-  const std::string command = std::string("python3 ") + AUTHORSIFT_BENCH_KIT_DIR +
-                              "/corpus.py --one " + file + " > /dev/null";
-  if (std::system(command.c_str()) != 0) return {};
-  std::ifstream in(file, std::ios::binary);
-  std::string page((std::istreambuf_iterator<char>(in)), {});
-  std::remove(file.c_str());
-  page.resize(std::min<std::size_t>(page.size(), 250 * 1024));
-  return page;
-}
 
 void fetch_page(benchmark::State& state) {
   const auto address =
@@ -74,11 +62,13 @@ BENCHMARK(fetch_page_system_sized_store)
 
 int main(int argc, char** argv) {
   auto& certs = test_support::certificates();
-  const std::string page = corpus_page();
+  std::string page = bench_support::corpus_page();
   if (page.empty()) {
     std::cerr << "could not generate the page with corpus.py\n";
     return 1;
   }
+  // Cut to the kit's median page size, 250 KB.
+  page.resize(std::min<std::size_t>(page.size(), 250 * 1024));
   test_support::nginx_peer nginx(certs.localhost, page);
   if (!nginx.running()) {
     std::cerr << "nginx: " << nginx.failure() << "\n";

@@ -14,11 +14,10 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "bench_page.h"
 #include "html/html.h"
 #include "selectors/selectors.h"
 #include "watched_name_match/watched_name_match.h"
@@ -26,28 +25,6 @@
 namespace {
 
 std::string page_text;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One ~300 KB matching page from the kit's generator, in a private file.
-std::string generated_page() {
-  char path[] = "/tmp/judge-bench-page-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return {};
-  ::close(fd);
-  const std::string command = std::string("python3 '") + AUTHORSIFT_BENCH_KIT_DIR +
-                              "/corpus.py' --one '" + path + "' > /dev/null";
-  std::string page;
-  if (std::system(command.c_str()) == 0) page = read_file(path);
-  std::remove(path);
-  return page;
-}
 
 html::document parsed_page() {
   return std::move(*html::parse_document(page_text, {.scripting = true}));
@@ -158,7 +135,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   if (argc >= 2 && argv[1][0] != '-') {
-    page_text = read_file(argv[1]);
+    page_text = bench_support::read_file(argv[1]);
     if (page_text.empty()) {
       std::cerr << "judge_bench: cannot read " << argv[1] << "\n";
       return 1;
@@ -167,7 +144,7 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   } else {
-    page_text = generated_page();
+    page_text = bench_support::corpus_page();
     if (page_text.empty()) {
       std::cerr << "judge_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR "/corpus.py\n";
       return 1;

@@ -20,13 +20,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "bench_page.h"
 #include "html/html.h"
 #include "http/http.h"
 #include "nginx_peer.h"
@@ -46,28 +45,6 @@ std::string page_text;
 std::string test_ca_file;
 constexpr const char* system_bundle = "/etc/ssl/certs/ca-certificates.crt";
 constexpr const char* system_directory = "/etc/ssl/certs";
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One ~300 KB matching page from the kit's generator, cut to the kit's
-// median size of 250 KB.
-std::string corpus_page() {
-  char path[] = "/tmp/page-cost-bench-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return {};
-  ::close(fd);
-  const std::string command = std::string("python3 '") + AUTHORSIFT_BENCH_KIT_DIR +
-                              "/corpus.py' --one '" + path + "' > /dev/null";
-  std::string page;
-  if (std::system(command.c_str()) == 0) page = read_file(path);
-  std::remove(path);
-  return page;
-}
 
 // SSL_CERT_FILE and SSL_CERT_DIR for the length of one benchmark.
 class trust_store_environment {
@@ -188,11 +165,12 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   auto& certs = test_support::certificates();
   test_ca_file = certs.pki.trusted_ca_file();
-  std::string page = corpus_page();
+  std::string page = bench_support::corpus_page();
   if (page.empty()) {
     std::cerr << "page_cost_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR "/corpus.py\n";
     return 1;
   }
+  // Cut to the kit's median page size, 250 KB.
   page.resize(std::min<std::size_t>(page.size(), 250 * 1024));
   page_text = page;
   test_support::nginx_peer nginx(certs.localhost, page);
