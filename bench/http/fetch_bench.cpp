@@ -1,6 +1,8 @@
 // Wall and CPU time of one whole fetch (client built, name resolved, TCP
 // and TLS set up, 250 KiB read, all released) of a page from nginx on
-// loopback; then `openssl s_time -new` against the same server, the floor
+// loopback, verified against a trust store the size of a system's (the
+// Debian bundle with the test CA appended, read once by the first fetch);
+// then `openssl s_time -new` against the same server, the floor
 // for a client that does a full handshake for every page.
 #include <benchmark/benchmark.h>
 
@@ -38,30 +40,18 @@ void fetch_page(benchmark::State& state) {
 }
 BENCHMARK(fetch_page)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The same with a trust store the size of a system's: every fresh context
-// loads the whole bundle that SSL_CERT_FILE names.
-void fetch_page_system_sized_store(benchmark::State& state) {
-  const std::string bundle = test_support::certificates().pki.folder() + "/system-and-test.pem";
-  {
-    std::ofstream out(bundle, std::ios::binary);
-    std::ifstream system("/etc/ssl/certs/ca-certificates.crt", std::ios::binary);
-    std::ifstream test(test_support::certificates().pki.trusted_ca_file(), std::ios::binary);
-    out << system.rdbuf() << test.rdbuf();
-  }
-  const std::string saved = std::getenv("SSL_CERT_FILE");
-  ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
-  fetch_page(state);
-  ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
-}
-BENCHMARK(fetch_page_system_sized_store)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
   auto& certs = test_support::certificates();
+  const std::string bundle = certs.pki.folder() + "/system-and-test.pem";
+  {
+    std::ofstream out(bundle, std::ios::binary);
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt", std::ios::binary);
+    std::ifstream test(certs.pki.trusted_ca_file(), std::ios::binary);
+    out << system.rdbuf() << test.rdbuf();
+  }
+  ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
   std::string page = bench_support::corpus_page();
   if (page.empty()) {
     std::cerr << "could not generate the page with corpus.py\n";

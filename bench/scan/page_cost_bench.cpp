@@ -1,9 +1,11 @@
 // page_cost_bench [benchmark flags]
 // One page of the scan, step by step, in CPU time of this process (a local
 // nginx serves the pages; its own CPU is not counted):
-//   client_setup     build and release a client's TLS context and event loop,
-//                    with the trust store the scan kit gives (one CA file),
-//                    a system-sized bundle, and a hashed directory only
+//   trust_store_load the process's one load of the trust store, with what
+//                    the scan kit gives (one CA file), a system-sized bundle,
+//                    and a hashed directory only
+//   client_setup     build and release a client's TLS context (sharing the
+//                    loaded store) and event loop
 //   fetch_small      a whole fetch of a tiny page: set-up, TCP, handshake,
 //                    request, head; minus client_setup this is the handshake
 //   fetch_page       a whole fetch of a ~250 KB issue page; minus fetch_small
@@ -71,10 +73,31 @@ class trust_store_environment {
   std::optional<std::string> file_, dir_;
 };
 
-// What http::get builds before its first connection and releases after its
-// last: the TLS context (default verify paths included) and the event loop.
-void client_setup(benchmark::State& state, const char* file, const char* dir) {
+// What the first http::get of a process loads once, before its context.
+void trust_store_load(benchmark::State& state, const char* file, const char* dir) {
   trust_store_environment env(file, dir);
+  for (auto _ : state) {
+    auto store = http::detail::load_default_trust_store();
+    if (!store) {
+      state.SkipWithError("load_default_trust_store failed");
+      return;
+    }
+    benchmark::DoNotOptimize(store->get());
+  }
+}
+void bm_trust_store_load_kit_ca(benchmark::State& state) {
+  trust_store_load(state, test_ca_file.c_str(), nullptr);
+}
+void bm_trust_store_load_system_bundle(benchmark::State& state) {
+  trust_store_load(state, system_bundle, nullptr);
+}
+void bm_trust_store_load_system_directory(benchmark::State& state) {
+  trust_store_load(state, "/nonexistent/cert.pem", system_directory);
+}
+
+// What http::get builds before its first connection and releases after its
+// last: the TLS context (on the process's store) and the event loop.
+void bm_client_setup(benchmark::State& state) {
   for (auto _ : state) {
     auto context = http::detail::make_tls_context();
     if (!context) {
@@ -85,15 +108,6 @@ void client_setup(benchmark::State& state, const char* file, const char* dir) {
     boost::asio::ssl::context tls(context->release());
     benchmark::DoNotOptimize(tls.native_handle());
   }
-}
-void bm_client_setup_kit_ca(benchmark::State& state) {
-  client_setup(state, test_ca_file.c_str(), nullptr);
-}
-void bm_client_setup_system_bundle(benchmark::State& state) {
-  client_setup(state, system_bundle, nullptr);
-}
-void bm_client_setup_system_directory(benchmark::State& state) {
-  client_setup(state, "/nonexistent/cert.pem", system_directory);
 }
 
 void fetch(benchmark::State& state, const std::string& path) {
@@ -149,9 +163,10 @@ void bm_judge(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(bm_client_setup_kit_ca)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(bm_client_setup_system_bundle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(bm_client_setup_system_directory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(bm_trust_store_load_kit_ca)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(bm_trust_store_load_system_bundle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(bm_trust_store_load_system_directory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(bm_client_setup)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(bm_fetch_small)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(bm_fetch_page)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(bm_decode)->Unit(benchmark::kMicrosecond)->UseManualTime();

@@ -96,6 +96,74 @@ TEST(http_client_hello, sni_for_names_only_and_no_alpn) {
   }
 }
 
+
+// The trust store is read once per process; verification is not. A server
+// whose certificate turns into one from a root nobody trusts fails the next
+// fetch, after fetches that passed, in the same process.
+TEST(http_trust_store, shared_store_still_verifies_every_connection) {
+  auto& certs = certificates();
+  test_server server(answer("page"), certs.localhost);
+  for (int i = 0; i < 3; ++i) {
+    const auto r = fetch(local(server.port()));
+    ASSERT_TRUE(r) << "fetch " << i << ": " << text_of(r);
+  }
+  server.use_identity(certs.untrusted);
+  const auto r = fetch(local(server.port()));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().phase, http::failure_phase::request);
+  const std::string text = http::describe(r.error().cause);
+  EXPECT_NE(text.find("unable to get local issuer certificate"), std::string::npos) << text;
+  EXPECT_EQ(server.requests().size(), 3u) << "no request crosses the unverified connection";
+  server.use_identity(certs.localhost);
+  EXPECT_TRUE(fetch(local(server.port()))) << "and a trusted certificate passes again";
+}
+
+// A client that keeps the session of its first connection and offers it on
+// the second; true when the server resumed it.
+bool resumes_a_kept_session(std::uint16_t port) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  SSL_SESSION* kept = nullptr;
+  bool resumed = false;
+  for (int round = 0; round < 2; ++round) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, fd);
+    if (kept) SSL_set_session(ssl, kept);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && SSL_connect(ssl) == 1) {
+      resumed = SSL_session_reused(ssl) == 1;
+      // TLS 1.3 tickets come after the handshake: read the answer first.
+      const std::string request = "GET / HTTP/1.1\r\nhost: localhost\r\n\r\n";
+      SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+      char answer_bytes[256];
+      SSL_read(ssl, answer_bytes, sizeof answer_bytes);
+      if (!kept) kept = SSL_get1_session(ssl);
+      SSL_shutdown(ssl);  // a session ended without close_notify is not resumable
+    }
+    SSL_free(ssl);
+    ::close(fd);
+  }
+  SSL_SESSION_free(kept);
+  SSL_CTX_free(ctx);
+  return resumed;
+}
+
+// Nothing of one fetch's TLS survives into the next: each makes a full
+// handshake against a server that would resume a session offered to it.
+TEST(http_trust_store, no_session_is_resumed_across_fetches) {
+  test_server server(answer("page"), certificates().localhost);
+  ASSERT_TRUE(resumes_a_kept_session(server.port())) << "the server resumes kept sessions";
+  for (int i = 0; i < 4; ++i) {
+    const auto r = fetch(local(server.port()));
+    ASSERT_TRUE(r) << text_of(r);
+  }
+  const std::vector<bool> resumed = server.resumed_handshakes();
+  ASSERT_EQ(resumed.size(), 6u);
+  EXPECT_EQ(std::vector<bool>(resumed.begin() + 2, resumed.end()), std::vector<bool>(4, false));
+}
 TEST(http_connect, refused_everywhere_is_a_tcp_connect_error) {
   // A port nobody listens on: bind one and close it again.
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -29,6 +29,33 @@ bool openssl_initialised() {
   return ok;
 }
 
+// Thrown out of the process store's initialiser so that a failed load is
+// not kept: the next context tries again.
+struct store_failure {
+  error why;
+};
+
+// The trust store is configuration read from the environment once per
+// process, like the proxy table: the first context loads it, after the
+// caller has settled SSL_CERT_FILE and SSL_CERT_DIR (the program's
+// trust-store probe runs before its first fetch), and every later context
+// shares it by reference count. Decoding a system bundle of some 140 roots
+// costs about 20 ms, more than all the rest of a page; read per context, it
+// was most of a scan's CPU. Nothing of an exchange lives in the store: each
+// context is still new, with no session cache entry or ticket carried over,
+// every connection makes a full handshake, and peer and host name checks
+// run per connection against it. (Certificates that the hashed directory
+// yields are cached in the store as they are first looked up, as OpenSSL
+// does for any context; they are the directory's own.)
+X509_STORE* process_trust_store() {
+  static const trust_store_handle store = [] {
+    auto loaded = load_default_trust_store();
+    if (!loaded) throw store_failure{std::move(loaded.error())};
+    return std::move(*loaded);
+  }();
+  return store.get();
+}
+
 }  // namespace
 
 std::string openssl_error_text(std::string_view fallback) {
@@ -39,6 +66,19 @@ std::string openssl_error_text(std::string_view fallback) {
   char text[256];
   ERR_error_string_n(newest, text, sizeof text);
   return text;
+}
+
+std::expected<trust_store_handle, error> load_default_trust_store() {
+  if (!openssl_initialised()) {
+    return std::unexpected(error("trust store", error(openssl_error_text("OpenSSL failed to initialise"))));
+  }
+  trust_store_handle store(X509_STORE_new());
+  if (!store || X509_STORE_set_default_paths(store.get()) != 1) {
+    return std::unexpected(error("trust store", error(openssl_error_text("X509_STORE_new failed"))));
+  }
+  // Missing paths leave entries on the error queue; they are not failures.
+  ERR_clear_error();
+  return store;
 }
 
 std::expected<tls_context_handle, error> make_tls_context() {
@@ -58,10 +98,16 @@ std::expected<tls_context_handle, error> make_tls_context() {
       SSL_CTX_set_max_proto_version(ctx.get(), 0) != 1) {
     return std::unexpected(error("tls context", error(openssl_error_text("bad TLS settings"))));
   }
-  // The default paths honour SSL_CERT_FILE and SSL_CERT_DIR. A missing
-  // store is not an error here: verification then fails per connection.
-  SSL_CTX_set_default_verify_paths(ctx.get());
-  ERR_clear_error();
+  // The default verify paths, read once per process (process_trust_store).
+  // A missing store is not an error here: verification then fails per
+  // connection.
+  X509_STORE* store = nullptr;
+  try {
+    store = process_trust_store();
+  } catch (const store_failure& failed) {
+    return std::unexpected(failed.why);
+  }
+  SSL_CTX_set1_cert_store(ctx.get(), store);
   SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
   return ctx;
 }

@@ -147,10 +147,7 @@ test_server::test_server(handler h, std::optional<key_pair_files> tls, bool ipv6
     : handler_(std::move(h)) {
   if (tls) {
     tls_ = SSL_CTX_new(TLS_server_method());
-    if (SSL_CTX_use_certificate_file(tls_, tls->cert_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_use_PrivateKey_file(tls_, tls->key_file.c_str(), SSL_FILETYPE_PEM) != 1) {
-      throw std::runtime_error("test server: bad certificate");
-    }
+    use_identity(*tls);
     SSL_CTX_set_client_hello_cb(tls_, on_client_hello, this);
   }
   listener_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
@@ -191,6 +188,19 @@ test_server::~test_server() {
   if (tls_) SSL_CTX_free(tls_);
 }
 
+void test_server::use_identity(const key_pair_files& identity) {
+  std::lock_guard lock(mutex_);
+  if (SSL_CTX_use_certificate_file(tls_, identity.cert_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_use_PrivateKey_file(tls_, identity.key_file.c_str(), SSL_FILETYPE_PEM) != 1) {
+    throw std::runtime_error("test server: bad certificate");
+  }
+}
+
+std::vector<bool> test_server::resumed_handshakes() const {
+  std::lock_guard lock(mutex_);
+  return resumed_;
+}
+
 void test_server::run() {
   while (!stopping_) {
     const int fd = ::accept(listener_, nullptr, nullptr);
@@ -207,10 +217,17 @@ void test_server::run() {
     p.server_ = this;
     bool ready = true;
     if (tls_) {
-      p.ssl_ = SSL_new(tls_);
+      {
+        std::lock_guard lock(mutex_);
+        p.ssl_ = SSL_new(tls_);
+      }
       SSL_set_fd(p.ssl_, fd);
       ready = SSL_accept(p.ssl_) == 1;
       ERR_clear_error();
+      if (ready) {
+        std::lock_guard lock(mutex_);
+        resumed_.push_back(SSL_session_reused(p.ssl_) == 1);
+      }
     }
     if (ready) handler_(p);
     current_fd_ = -1;

@@ -78,6 +78,12 @@ class test_server {
   std::vector<client_hello_seen> client_hellos() const;
   void record_hello(client_hello_seen hello);
   std::size_t connections() const { return accepted_; }
+  // Serves the connections accepted from now on with another certificate.
+  void use_identity(const key_pair_files& identity);
+  // For each TLS connection whose handshake completed, in order: whether it
+  // resumed an earlier session (the server keeps a session cache and issues
+  // tickets, OpenSSL's defaults).
+  std::vector<bool> resumed_handshakes() const;
   void record(std::string head);
   bool stopping() const { return stopping_; }
   bool pause(std::chrono::milliseconds how_long);
@@ -96,6 +102,7 @@ class test_server {
   std::condition_variable wake_;
   std::vector<std::string> requests_;
   std::vector<client_hello_seen> hellos_;
+  std::vector<bool> resumed_;
   std::thread thread_;
 };
 
