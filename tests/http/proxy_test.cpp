@@ -23,16 +23,24 @@ test_server::handler answer(std::string body) {
   };
 }
 
-// A CONNECT proxy that replies `reply` and, when it opens the tunnel,
-// carries the bytes to `target_port` on loopback.
-test_server::handler connect_proxy(std::string reply, std::uint16_t target_port) {
-  return [reply, target_port](peer& p) {
+// A CONNECT proxy that replies `reply`, in pieces written 20 ms apart, and,
+// when it opens the tunnel, carries the bytes to `target_port` on loopback.
+test_server::handler connect_proxy(std::vector<std::string> pieces, std::uint16_t target_port) {
+  return [pieces, target_port](peer& p) {
     if (!p.read_head()) return;
-    if (!reply.empty() && !p.write(reply)) return;
+    std::string reply;
+    for (const std::string& piece : pieces) {
+      if (!reply.empty() && !p.pause(std::chrono::milliseconds(20))) return;
+      if (!piece.empty() && !p.write(piece)) return;
+      reply += piece;
+    }
     if (reply.starts_with("HTTP/1.1 200") || reply.starts_with("HTTP/1.0 200")) {
       p.relay_to(target_port);
     }
   };
+}
+test_server::handler connect_proxy(std::string reply, std::uint16_t target_port) {
+  return connect_proxy(std::vector<std::string>{std::move(reply)}, target_port);
 }
 
 http::client_options through(const test_server& proxy, bool tls,
@@ -64,20 +72,36 @@ TEST(http_tunnel, connect_bytes_then_tls_with_the_site_inside) {
             "GET /issues/1 HTTP/1.1\r\naccept: */*\r\nhost: " + authority + "\r\n\r\n");
 }
 
+TEST(http_tunnel, a_reply_cut_anywhere_is_read_on) {
+  test_server site(answer("through the tunnel"), certificates().localhost);
+  const std::vector<std::vector<std::string>> replies = {
+      {"HTTP/1.1 2", "00 Connection established\r\n\r\n"},
+      {"H", "TTP/1.0 200", " OK\r\n", "\r\n"},
+  };
+  for (const auto& pieces : replies) {
+    test_server proxy(connect_proxy(pieces, site.port()), std::nullopt);
+    const auto r = fetch(local(site.port()), through(proxy, false));
+    ASSERT_TRUE(r) << pieces[0] << ": " << text_of(r);
+    EXPECT_EQ(r->body, "through the tunnel");
+  }
+}
+
 TEST(http_tunnel, each_failure_has_its_cause_and_never_the_credentials) {
   struct case_ {
     const char* name;
-    std::string reply;
+    std::vector<std::string> reply;
     std::string cause;
   };
   std::string endless = "HTTP/1.1 200 OK\r\n";
   while (endless.size() < 9000) endless += "X-Padding: aaaaaaaaaaaaaaaaaaaaaaaa\r\n";
   const case_ cases[] = {
-      {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", "unsuccessful tunnel"},
-      {"407", "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n",
+      {"403", {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"}, "unsuccessful tunnel"},
+      {"407", {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"},
        "proxy authentication required"},
-      {"head longer than the buffer", endless, "proxy headers too long for tunnel"},
-      {"closed without a reply", "", "unexpected eof while tunneling"},
+      {"head longer than the buffer", {endless}, "proxy headers too long for tunnel"},
+      {"closed without a reply", {""}, "unexpected eof while tunneling"},
+      {"closed after a short reply", {"HTTP/1.1 2"}, "unexpected eof while tunneling"},
+      {"403 cut short", {"HTTP/1.1 4", "03 Forbidden\r\n\r\n"}, "unsuccessful tunnel"},
   };
   for (const case_& c : cases) {
     test_server proxy(connect_proxy(c.reply, 1), std::nullopt);

@@ -25,7 +25,9 @@ std::string connect_request(std::string_view host, std::uint16_t port,
 
 tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof) {
   if (at_eof) return tunnel_reply_state::eof;
-  if (received.size() < 12) return tunnel_reply_state::unsuccessful;
+  // TCP may cut the reply anywhere, so a read that ends before the status
+  // code is complete is no verdict yet.
+  if (received.size() < 12) return tunnel_reply_state::need_more;
   const std::string_view start = received.substr(0, 12);
   if (start == "HTTP/1.1 200" || start == "HTTP/1.0 200") {
     if (received.ends_with("\r\n\r\n")) return tunnel_reply_state::open;

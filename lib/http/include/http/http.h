@@ -121,7 +121,7 @@ std::string connect_request(std::string_view host, std::uint16_t port,
 // the stream instead of data.
 enum class tunnel_reply_state : std::uint8_t {
   open,                   // "HTTP/1.x 200" and the head is complete
-  need_more,              // "HTTP/1.x 200" so far, head not complete
+  need_more,              // fewer than 12 bytes, or "HTTP/1.x 200" and no end of head yet
   too_long,               // "proxy headers too long for tunnel"
   auth_required,          // "proxy authentication required"
   unsuccessful,           // "unsuccessful tunnel"
