@@ -235,6 +235,37 @@ TEST(tree, foreign_names_and_attributes) {
   EXPECT_EQ(doc.element_ns(find(doc, "mi")), element_namespace::mathml);
 }
 
+// Trees a differential run against a second conformant parser found ours
+// to get wrong, in the html5lib dump format.
+TEST(tree, differential_findings) {
+  struct case_ {
+    const char* input;
+    const char* fragment_context;  // nullptr: a document parse
+    const char* dump;
+  };
+  const case_ cases[] = {
+      // "in column group", anything else, below a template: each character
+      // that is not white space is ignored on its own, the white space kept.
+      {"<template><col>x y", nullptr,
+       "| <html>\n|   <head>\n|     <template>\n|       content\n|         <col>\n"
+       "|         \" \"\n|   <body>\n"},
+      {"D ", "colgroup", "| \" \"\n"},
+      {"a\tb\xC3\xA9 c", "colgroup", "| \"\t \"\n"},
+      // The attribute xmlns is in the XMLNS namespace; the dump names the
+      // namespace, not the (empty) prefix.
+      {"<svg xmlns=\"\" xmlns:xlink=x>", nullptr,
+       "| <html>\n|   <head>\n|   <body>\n|     <svg svg>\n|       xmlns xlink=\"x\"\n"
+       "|       xmlns xmlns=\"\"\n"},
+  };
+  for (const case_& c : cases) {
+    auto doc = c.fragment_context
+                   ? html::parse_fragment(c.input, c.fragment_context, element_namespace::html)
+                   : html::parse_document(c.input);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(html::debug_dump(*doc), c.dump) << c.input;
+  }
+}
+
 TEST(tree, nodes_the_parser_detaches_keep_no_parent) {
   // <frameset> while the implied body is still "frameset-ok" takes the body out.
   html::document doc = parse("<div><frameset>");

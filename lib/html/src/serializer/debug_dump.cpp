@@ -14,6 +14,16 @@ void indent(std::string& out, std::size_t depth) {
   out.append(depth * 2, ' ');
 }
 
+std::string_view namespace_designator(attribute_namespace ns) {
+  switch (ns) {
+    case attribute_namespace::none: return {};
+    case attribute_namespace::xlink: return "xlink";
+    case attribute_namespace::xml: return "xml";
+    case attribute_namespace::xmlns: return "xmlns";
+  }
+  return {};
+}
+
 // Writes one node's own lines (not its children).
 void dump_node(const document& doc, node_id n, std::size_t depth, std::string& out) {
   switch (doc.kind(n)) {
@@ -26,7 +36,10 @@ void dump_node(const document& doc, node_id n, std::size_t depth, std::string& o
       out.append(">\n");
       std::vector<std::pair<std::string, std::string_view>> attrs;
       for (const attribute& a : doc.attributes(n)) {
-        std::string name(a.prefix());
+        // The format names an attribute's namespace, not its prefix: the
+        // attribute "xmlns" is in the XMLNS namespace with no prefix, and
+        // dumps as "xmlns xmlns".
+        std::string name(namespace_designator(a.ns));
         if (!name.empty()) name.push_back(' ');
         name.append(a.name);
         attrs.emplace_back(std::move(name), a.value);

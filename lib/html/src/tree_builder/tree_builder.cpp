@@ -18,6 +18,20 @@ std::size_t leading_whitespace(std::string_view s) {
 
 bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
 
+std::string_view keep_whitespace(std::string_view data, std::string& scratch, std::size_t& dropped) {
+  dropped = 0;
+  if (all_whitespace(data)) return data;
+  scratch.clear();
+  for (char c : data) {
+    if (is_html_whitespace(c)) {
+      scratch.push_back(c);
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++dropped;  // one per character, not per UTF-8 byte
+    }
+  }
+  return scratch;
+}
+
 tree_builder::tree_builder(document& doc, std::string_view input, bool scripting)
     : doc_(doc),
       st_(detail::tree_access::of(doc)),

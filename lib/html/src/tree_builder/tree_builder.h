@@ -247,5 +247,10 @@ inline bool is_html_whitespace(char c) {
 }
 std::size_t leading_whitespace(std::string_view s);
 bool all_whitespace(std::string_view s);
+// For the rules that insert white space characters and ignore every other
+// character of a run (the frameset modes, "in column group" below a
+// template): the run's white space, in `scratch` unless the run is all
+// white space, and in `dropped` the number of characters ignored.
+std::string_view keep_whitespace(std::string_view data, std::string& scratch, std::size_t& dropped);
 
 }  // namespace html

@@ -5,24 +5,6 @@
 
 namespace html {
 
-namespace {
-// Frameset modes keep only the white space of a character run; every other
-// character is a parse error and dropped.
-std::string_view keep_whitespace(std::string_view data, std::string& scratch, std::size_t& dropped) {
-  dropped = 0;
-  if (all_whitespace(data)) return data;
-  scratch.clear();
-  for (char c : data) {
-    if (is_html_whitespace(c)) {
-      scratch.push_back(c);
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++dropped;  // one per character, not per UTF-8 byte
-    }
-  }
-  return scratch;
-}
-}  // namespace
-
 void tree_builder::after_body(tree_token& t) {
   switch (t.kind) {
     case token_kind::characters: {

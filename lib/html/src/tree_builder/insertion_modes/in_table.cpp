@@ -269,7 +269,16 @@ void tree_builder::in_column_group(tree_token& t) {
   }
   // Anything else.
   if (!is_html(current_node(), tag::colgroup)) {
-    parse_error();
+    if (t.kind != token_kind::characters) {
+      parse_error();
+      return;
+    }
+    // Each character is a token of its own: one that is not white space is
+    // ignored, and the white space after it is inserted by the first rule.
+    std::string scratch;
+    std::size_t dropped = 0;
+    insert_characters(keep_whitespace(t.data, scratch, dropped));
+    st_.errors += dropped;
     return;
   }
   pop_open();
