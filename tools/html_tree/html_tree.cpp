@@ -1,7 +1,10 @@
 // html-tree [--script-off] [--fragment CONTEXT] FILE
-// Parses FILE (UTF-8) as an HTML document, or as a fragment in CONTEXT
-// ("td", "svg path", "math mi"), and prints the tree in the html5lib
-// tree-construction format.
+// Parses FILE as an HTML document, or as a fragment in CONTEXT ("td",
+// "svg path", "math mi"), and prints the tree in the html5lib
+// tree-construction format. FILE is read as the program reads a page with
+// no charset: decoded by the Encoding Standard's decode with UTF-8 as the
+// fallback (a byte order mark picks UTF-8 or UTF-16; malformed bytes become
+// U+FFFD), so any file gives the tree the program would build.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/encoding.h"
 #include "html/html.h"
 
 namespace {
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     }
     buffer << in.rdbuf();
   }
-  std::string text = buffer.str();
+  const std::string text = encoding::decode_owned(std::move(buffer).str(), encoding::encoding::utf_8);
   std::expected<html::document, html::parse_error> doc;
   if (fragment) {
     std::string_view name = context;
