@@ -10,6 +10,11 @@
 #include "hostile_server.h"
 #include "page_fetch/page_fetch.h"
 
+namespace hostile {
+// CTest names carry the parameter as gtest prints it: the scenario's name.
+void PrintTo(const scenario& s, std::ostream* out) { *out << s.name; }
+}  // namespace hostile
+
 namespace {
 
 using namespace std::chrono_literals;

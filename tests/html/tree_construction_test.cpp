@@ -1,13 +1,13 @@
 // html5lib tree-construction conformance: every case of every .dat file,
-// with the scripting flag the case asks for (both when it names none),
-// compared line for line with the expected dump.
+// one test per file, with the scripting flag the case asks for (both when it
+// names none), compared line for line with the expected dump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 const fs::path data_dir = fs::path(AUTHORSIFT_TESTDATA_DIR) / "html5lib-tests" / "tree-construction";
 
 struct tree_case {
-  std::string id;  // file:index
+  std::string id;  // file:index, for messages
   std::string data;
   std::string fragment_context;  // empty: document
   bool has_fragment = false;
@@ -99,67 +99,104 @@ std::string run_case(const tree_case& c, bool scripting) {
   return doc ? html::debug_dump(*doc) : "parse failed\n";
 }
 
-// Cases this parser does not pass, each with its reason. A case that starts
-// passing fails the test, so the list stays true.
-const std::map<std::string, std::string> known_failures = {
-    // scripted/: these cases expect <script> to run (document.write); this
-    // parser never runs scripts.
-    {"scripted/adoption01.dat:1 script-on", "needs script execution (document.write)"},
-    {"scripted/ark.dat:1 script-on", "needs script execution (document.write)"},
-    {"scripted/webkit01.dat:1 script-on", "needs script execution (document.write)"},
-    {"scripted/webkit01.dat:2 script-on", "needs script execution (document.write)"},
+// Cases this parser does not pass, by file and #data, each with its reason.
+// A case that starts passing fails the test, so the list stays true.
+struct known_failure {
+  std::string_view file;
+  std::string_view data;
+  bool scripting;
+  std::string_view reason;
+};
+constexpr std::string_view needs_scripts = "needs script execution (document.write)";
+const known_failure known_failures[] = {
+    // scripted/: these cases expect <script> to run; this parser never runs scripts.
+    {"scripted/adoption01.dat",
+     R"(<p><b id="A"><script>document.getElementById("A").id = "B"</script></p>TEXT</b>)", true,
+     needs_scripts},
+    {"scripted/ark.dat",
+     R"(<p><font size=4><font size=4><font size=4><script>document.getElementsByTagName("font")[2].setAttribute("size", "5");</script><font size=4><p>X)",
+     true, needs_scripts},
+    {"scripted/webkit01.dat", R"(1<script>document.write("2")</script>3)", true, needs_scripts},
+    {"scripted/webkit01.dat",
+     R"(1<script>document.write("<script>document.write('2')</scr"+ "ipt><script>document.write('3')</scr" + "ipt>")</script>4)",
+     true, needs_scripts},
 };
 
-std::vector<fs::path> dat_files() {
-  std::vector<fs::path> files;
+const known_failure* known_failure_of(std::string_view file, const tree_case& c, bool scripting) {
+  for (const known_failure& k : known_failures) {
+    if (k.file == file && k.data == c.data && k.scripting == scripting) return &k;
+  }
+  return nullptr;
+}
+
+// The .dat files, relative to the data folder, sorted; empty when the data
+// is missing (tree_construction_data.present then fails).
+std::vector<std::string> dat_files() {
+  std::vector<std::string> files;
+  std::error_code ec;
+  if (!fs::is_directory(data_dir, ec)) return files;
   for (const auto& e : fs::recursive_directory_iterator(data_dir)) {
-    if (e.is_regular_file() && e.path().extension() == ".dat") files.push_back(e.path());
+    if (e.is_regular_file() && e.path().extension() == ".dat") {
+      files.push_back(fs::relative(e.path(), data_dir).generic_string());
+    }
   }
   std::sort(files.begin(), files.end());
   return files;
 }
 
-TEST(tree_construction, html5lib_cases) {
+TEST(tree_construction_data, present) {
   ASSERT_TRUE(fs::is_directory(data_dir))
       << "html5lib tree-construction data missing: " << data_dir
       << " (expected ../shared/testdata/html5lib-tests beside the checkout)";
-  std::vector<fs::path> files = dat_files();
-  ASSERT_FALSE(files.empty()) << "no .dat files under " << data_dir;
-  std::size_t runs = 0, passed = 0, cases_seen = 0;
-  std::set<std::string> failed_known, ran;
-  for (const fs::path& file : files) {
-    std::string name = fs::relative(file, data_dir).generic_string();
-    std::vector<tree_case> cases = read_cases(file, name);
-    cases_seen += cases.size();
-    for (const tree_case& c : cases) {
-      for (int scripting = 0; scripting <= 1; ++scripting) {
-        if (c.script != -1 && c.script != scripting) continue;
-        std::string run_id = c.id + (scripting ? " script-on" : " script-off");
-        ++runs;
-        ran.insert(run_id);
-        std::string actual = run_case(c, scripting == 1);
-        bool ok = actual == c.expected;
-        auto known = known_failures.find(run_id);
-        if (ok) {
-          ++passed;
-          EXPECT_EQ(known, known_failures.end())
-              << run_id << " passes now but is listed as a known failure: remove it from the list";
-        } else if (known != known_failures.end()) {
-          failed_known.insert(run_id);
-        } else {
-          ADD_FAILURE() << run_id << "\n#data\n" << c.data << "\n#context " << c.fragment_context
-                        << "\n--- expected\n" << c.expected << "--- actual\n" << actual;
-        }
+  std::size_t cases = 0;
+  for (const std::string& file : dat_files()) cases += read_cases(data_dir / file, file).size();
+  EXPECT_GT(cases, 1700u);
+  for (const known_failure& k : known_failures) {
+    const auto in_file = read_cases(data_dir / k.file, std::string(k.file));
+    EXPECT_TRUE(std::any_of(in_file.begin(), in_file.end(),
+                            [&](const tree_case& c) { return c.data == k.data; }))
+        << "known failure in " << k.file << " (" << k.reason << ") names no case: " << k.data;
+  }
+}
+
+class tree_construction : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(tree_construction, every_case_with_its_scripting_flag) {
+  const std::string& file = GetParam();
+  const std::vector<tree_case> cases = read_cases(data_dir / file, file);
+  ASSERT_FALSE(cases.empty()) << "no cases in " << file;
+  std::size_t runs = 0, passed = 0, known = 0;
+  for (const tree_case& c : cases) {
+    for (int scripting = 0; scripting <= 1; ++scripting) {
+      if (c.script != -1 && c.script != scripting) continue;
+      ++runs;
+      const std::string run_id = c.id + (scripting ? " script-on" : " script-off");
+      const std::string actual = run_case(c, scripting == 1);
+      const known_failure* listed = known_failure_of(file, c, scripting == 1);
+      if (actual == c.expected) {
+        ++passed;
+        EXPECT_EQ(listed, nullptr)
+            << run_id << " passes now but is listed as a known failure: remove it from the list";
+      } else if (listed) {
+        ++known;
+      } else {
+        ADD_FAILURE() << run_id << "\n#data\n" << c.data << "\n#context " << c.fragment_context
+                      << "\n--- expected\n" << c.expected << "--- actual\n" << actual;
       }
     }
   }
-  for (const auto& [id, reason] : known_failures) {
-    EXPECT_TRUE(ran.count(id)) << "known failure " << id << " (" << reason << ") names no case";
-  }
-  std::cout << "[ tree-construction ] " << files.size() << " files, " << cases_seen << " cases, "
-            << passed << "/" << runs << " runs pass, " << failed_known.size()
-            << " known failures\n";
-  EXPECT_GT(cases_seen, 1700u);
+  std::printf("[ tree-construction ] %s: %zu/%zu runs pass, %zu known failures\n", file.c_str(),
+              passed, runs, known);
 }
+
+INSTANTIATE_TEST_SUITE_P(html5lib, tree_construction, ::testing::ValuesIn(dat_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.rfind('.'));
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(tree_construction);
 
 }  // namespace
