@@ -24,17 +24,13 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/context.hpp>
-
 #include "bench_page.h"
 #include "html/html.h"
-#include "http/http.h"
+#include "http/http_internal.h"
 #include "nginx_peer.h"
 #include "response_text/response_text.h"
 #include "selectors/selectors.h"
 #include "shared_pki.h"
-#include "tls.h"
 #include "url/url.h"
 #include "watched_name_match/watched_name_match.h"
 
@@ -77,12 +73,10 @@ class trust_store_environment {
 void trust_store_load(benchmark::State& state, const char* file, const char* dir) {
   trust_store_environment env(file, dir);
   for (auto _ : state) {
-    auto store = http::detail::load_default_trust_store();
-    if (!store) {
-      state.SkipWithError("load_default_trust_store failed");
+    if (auto loaded = http::load_and_release_default_trust_store(); !loaded) {
+      state.SkipWithError(http::describe(loaded.error()).c_str());
       return;
     }
-    benchmark::DoNotOptimize(store->get());
   }
 }
 void bm_trust_store_load_kit_ca(benchmark::State& state) {
@@ -99,14 +93,10 @@ void bm_trust_store_load_system_directory(benchmark::State& state) {
 // last: the TLS context (on the process's store) and the event loop.
 void bm_client_setup(benchmark::State& state) {
   for (auto _ : state) {
-    auto context = http::detail::make_tls_context();
-    if (!context) {
-      state.SkipWithError("make_tls_context failed");
+    if (auto made = http::make_and_release_client_setup(); !made) {
+      state.SkipWithError(http::describe(made.error()).c_str());
       return;
     }
-    boost::asio::io_context io{1};
-    boost::asio::ssl::context tls(context->release());
-    benchmark::DoNotOptimize(tls.native_handle());
   }
 }
 

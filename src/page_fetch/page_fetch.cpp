@@ -1,4 +1,4 @@
-#include "page_fetch/page_fetch.h"
+#include "page_fetch/page_fetch_internal.h"
 
 #include "proxy_settings/proxy_settings.h"
 #include "response_text/response_text.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "proxy_settings/proxy_settings.h"
+#include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "encoding/encoding.h"
-#include "proxy_settings/proxy_settings.h"
+#include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
 namespace {

@@ -1,5 +1,5 @@
 // Locating the system's trust store where OpenSSL's built-in paths miss it.
-#include "proxy_settings/proxy_settings.h"
+#include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
 

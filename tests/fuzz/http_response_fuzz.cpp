@@ -21,7 +21,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "http/http.h"
+#include "http/http_internal.h"
 
 namespace {
 

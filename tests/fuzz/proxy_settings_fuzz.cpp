@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "proxy_settings/proxy_settings.h"
+#include "proxy_settings/proxy_settings_internal.h"
 #include "url/url.h"
 
 namespace {

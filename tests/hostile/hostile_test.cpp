@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostile_server.h"
-#include "page_fetch/page_fetch.h"
+#include "page_fetch/page_fetch_internal.h"
 
 namespace hostile {
 // CTest names carry the parameter as gtest prints it: the scenario's name.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hostile_server.h"
-#include "page_fetch/page_fetch.h"
+#include "page_fetch/page_fetch_internal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "http/http.h"
+#include "http/http_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The CONNECT request bytes and the judgement of a proxy's reply.
 #include <gtest/gtest.h>
 
-#include "http/http.h"
+#include "http/http_internal.h"
 
 namespace {
 

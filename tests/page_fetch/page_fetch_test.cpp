@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "page_fetch/page_fetch.h"
+#include "page_fetch/page_fetch_internal.h"
 #include "shared_pki.h"
 #include "test_server.h"
 

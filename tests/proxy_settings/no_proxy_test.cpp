@@ -1,7 +1,7 @@
 // The no-proxy list: domain rules at dot boundaries, address and network items.
 #include <gtest/gtest.h>
 
-#include "proxy_settings/proxy_settings.h"
+#include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
 namespace {

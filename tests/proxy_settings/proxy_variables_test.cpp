@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "proxy_settings/proxy_settings.h"
+#include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "connection.h"
+#include "http/http_internal.h"
 #include "request.h"
 #include "response_reader.h"
 #include "tls.h"
@@ -254,6 +255,20 @@ std::expected<response, failure> get(const url::url_record& address,
     // by exception; they end this request like any other failure.
     return std::unexpected(failure{failure_phase::request, error(e.what())});
   }
+}
+
+std::expected<void, error> make_and_release_client_setup() {
+  auto context = detail::make_tls_context();
+  if (!context) return std::unexpected(std::move(context.error()));
+  detail::asio::io_context io{1};
+  detail::ssl::context tls(context->release());
+  return {};
+}
+
+std::expected<void, error> load_and_release_default_trust_store() {
+  auto store = detail::load_default_trust_store();
+  if (!store) return std::unexpected(std::move(store.error()));
+  return {};
 }
 
 }  // namespace http

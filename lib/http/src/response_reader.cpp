@@ -1,5 +1,7 @@
 #include "response_reader.h"
 
+#include "http/http_internal.h"
+
 #include <boost/asio/ssl/error.hpp>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // so that they can be held against their bytes and fuzzed on their own.
 #include <string>
 
-#include "http/http.h"
+#include "http/http_internal.h"
 #include "request.h"
 
 namespace http {

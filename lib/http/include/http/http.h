@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,53 +81,13 @@ struct client_options {
   // Asked once per request (each redirect hop too) which proxy to use.
   // Empty, or returning nothing: the request goes directly.
   std::function<std::optional<proxy_endpoint>(const url::url_record&)> proxy_for;
-  // Test seam: replaces getaddrinfo (still called off the driving thread).
+  // Replaces getaddrinfo, e.g. to pin a name to a test address; still
+  // called off the driving thread.
   std::function<resolve_result(const std::string& host, std::uint16_t port)> resolver;
 };
 
 // One GET of `address` (an http or https URL with a host) with redirects.
 std::expected<response, failure> get(const url::url_record& address,
                                      const client_options& options = {});
-
-// The response reader on its own, over any source of bytes: one response
-// read as get() reads each from its connection (interim 1xx responses
-// skipped, the limits on head fields and bytes, the body framed as RFC 9112
-// section 6.3 says), without a network or deadlines.
-enum class source_end : std::uint8_t {
-  none,                   // the read gave bytes
-  closed,                 // a clean end: TCP FIN, or TLS close_notify
-  closed_without_notify,  // the TLS stream ended without close_notify
-  failed,                 // a read error
-};
-struct source_read {
-  std::size_t bytes = 0;  // written at the front of the buffer
-  source_end end = source_end::none;
-};
-// Fills the front of `into` with at least one byte, or says why it cannot.
-using byte_source = std::function<source_read(std::span<char> into)>;
-// A failure is failure_phase::request up to the end of the final head and
-// failure_phase::body after it.
-std::expected<response, failure> read_response(const byte_source& source);
-
-// The exact bytes of a CONNECT request for host:port (RFC 9110 section
-// 9.3.6), with Proxy-Authorization only when credentials are given.
-std::string connect_request(std::string_view host, std::uint16_t port,
-                            const std::optional<std::string>& basic_credentials);
-
-// Judges a proxy's reply to CONNECT each time a read returns: `received` is
-// everything read so far into the reply buffer (at most
-// tunnel_reply_buffer_size bytes); `at_eof` says the read found the end of
-// the stream instead of data.
-enum class tunnel_reply_state : std::uint8_t {
-  open,                   // "HTTP/1.x 200" and the head is complete
-  need_more,              // fewer than 12 bytes, or "HTTP/1.x 200" and no end of head yet
-  too_long,               // "proxy headers too long for tunnel"
-  auth_required,          // "proxy authentication required"
-  unsuccessful,           // "unsuccessful tunnel"
-  eof,                    // "unexpected eof while tunneling"
-};
-inline constexpr std::size_t tunnel_reply_buffer_size = 8192;
-tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof);
-std::string_view tunnel_failure_text(tunnel_reply_state state);
 
 }  // namespace http

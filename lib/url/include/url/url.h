@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>  // kept for code that has long relied on it through this header
 
 namespace url {
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,13 +42,5 @@ inline constexpr std::chrono::seconds fetch_timeout{30};
 // GET `address` (an http or https URL), following redirects, and return the
 // final response's body decoded by its Content-Type, whatever its status.
 std::expected<std::string, fetch_error> fetch_page_text(std::string_view address);
-
-// The same with other deadlines and a stand-in resolver: for tests only.
-struct fetch_test_settings {
-  std::chrono::milliseconds timeout = fetch_timeout;
-  std::function<http::resolve_result(const std::string& host, std::uint16_t port)> resolver;
-};
-std::expected<std::string, fetch_error> fetch_page_text(std::string_view address,
-                                                        const fetch_test_settings& settings);
 
 }  // namespace authorsift

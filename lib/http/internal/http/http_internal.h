@@ -1,0 +1,68 @@
+// lib/http's parts on their own, for its tests, fuzzers and benchmarks: the
+// response reader over any byte source, the CONNECT request and the
+// judgement of a proxy's reply, and the client's TLS set-up. Not for users
+// of the library (link authorsift_http_internal to reach it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "http/http.h"
+
+namespace http {
+
+// The response reader on its own, over any source of bytes: one response
+// read as get() reads each from its connection (interim 1xx responses
+// skipped, the limits on head fields and bytes, the body framed as RFC 9112
+// section 6.3 says), without a network or deadlines.
+enum class source_end : std::uint8_t {
+  none,                   // the read gave bytes
+  closed,                 // a clean end: TCP FIN, or TLS close_notify
+  closed_without_notify,  // the TLS stream ended without close_notify
+  failed,                 // a read error
+};
+struct source_read {
+  std::size_t bytes = 0;  // written at the front of the buffer
+  source_end end = source_end::none;
+};
+// Fills the front of `into` with at least one byte, or says why it cannot.
+using byte_source = std::function<source_read(std::span<char> into)>;
+// A failure is failure_phase::request up to the end of the final head and
+// failure_phase::body after it.
+std::expected<response, failure> read_response(const byte_source& source);
+
+// The exact bytes of a CONNECT request for host:port (RFC 9110 section
+// 9.3.6), with Proxy-Authorization only when credentials are given.
+std::string connect_request(std::string_view host, std::uint16_t port,
+                            const std::optional<std::string>& basic_credentials);
+
+// Judges a proxy's reply to CONNECT each time a read returns: `received` is
+// everything read so far into the reply buffer (at most
+// tunnel_reply_buffer_size bytes); `at_eof` says the read found the end of
+// the stream instead of data.
+enum class tunnel_reply_state : std::uint8_t {
+  open,                   // "HTTP/1.x 200" and the head is complete
+  need_more,              // fewer than 12 bytes, or "HTTP/1.x 200" and no end of head yet
+  too_long,               // "proxy headers too long for tunnel"
+  auth_required,          // "proxy authentication required"
+  unsuccessful,           // "unsuccessful tunnel"
+  eof,                    // "unexpected eof while tunneling"
+};
+inline constexpr std::size_t tunnel_reply_buffer_size = 8192;
+tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof);
+std::string_view tunnel_failure_text(tunnel_reply_state state);
+
+// The TLS set-up of a client, made and released, for benchmarks: a fresh
+// context on the process's trust store with the event loop the client
+// drives; and, apart from it, one load of the trust store that the default
+// verify paths name (what the first client of a process pays once).
+std::expected<void, error> make_and_release_client_setup();
+std::expected<void, error> load_and_release_default_trust_store();
+
+}  // namespace http
