@@ -9,12 +9,10 @@
 namespace authorsift {
 namespace {
 
-constexpr std::string_view ascii_whitespace = " \t\n\v\f\r";
-
 std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(ascii_whitespace);
+  const auto first = text.find_first_not_of(blank_characters);
   if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(ascii_whitespace);
+  const auto last = text.find_last_not_of(blank_characters);
   return text.substr(first, last - first + 1);
 }
 

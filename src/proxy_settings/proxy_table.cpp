@@ -1,14 +1,14 @@
 // The proxy variables and the table they make.
 #include <string>
 
-#include "encoding/encoding.h"
+#include "infra/infra.h"
 #include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
 namespace {
 
 bool is_blank(std::string_view value) {
-  return value.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+  return value.find_first_not_of(blank_characters) == std::string_view::npos;
 }
 
 // Whether `value` begins with a scheme and ":" as the URL parser reads it
@@ -36,7 +36,7 @@ bool starts_with_scheme(std::string_view value) {
 }  // namespace
 
 std::optional<http::proxy_endpoint> parse_proxy_variable(std::string_view value) {
-  if (!encoding::is_utf8(value) || is_blank(value)) return std::nullopt;
+  if (!infra::is_utf8(value) || is_blank(value)) return std::nullopt;
 
   // "proxy:3128" parses as scheme "proxy" with an opaque path, "10.0.0.1:3128"
   // not at all: a value without scheme or host names an http proxy. A value

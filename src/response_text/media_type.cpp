@@ -6,6 +6,7 @@
 //   token = 1*tchar                                      (section 5.6.2)
 //   quoted-string = DQUOTE *( qdtext / quoted-pair ) DQUOTE  (section 5.6.4)
 
+#include "infra/infra.h"
 #include "response_text/response_text.h"
 
 namespace authorsift {
@@ -33,13 +34,6 @@ constexpr bool is_qdtext(unsigned char c) noexcept {
 // quoted-pair = "\" ( HTAB / SP / VCHAR / obs-text )
 constexpr bool is_quotable(unsigned char c) noexcept { return c == '\t' || c == ' ' || (c >= 0x21 && c != 0x7F); }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return out;
-}
 
 class cursor {
  public:
@@ -97,8 +91,8 @@ std::optional<media_type> parse_media_type(std::string_view field_value) {
   if (!type || !in.consume('/')) return std::nullopt;
   auto const subtype = in.token();
   if (!subtype) return std::nullopt;
-  result.type = ascii_lower(*type);
-  result.subtype = ascii_lower(*subtype);
+  result.type = infra::ascii_lowercase(*type);
+  result.subtype = infra::ascii_lowercase(*subtype);
 
   for (;;) {
     in.skip_ows();
@@ -119,7 +113,7 @@ std::optional<media_type> parse_media_type(std::string_view field_value) {
       if (!token) return std::nullopt;
       value = std::string(*token);
     }
-    result.parameters.emplace_back(ascii_lower(*name), std::move(value));
+    result.parameters.emplace_back(infra::ascii_lowercase(*name), std::move(value));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "decoders.h"
 #include "encoding/encoding.h"
+#include "infra/infra.h"
 
 namespace encoding {
 
@@ -79,7 +80,7 @@ std::optional<encoding> bom_sniff(bytes_view in, std::size_t& bom_length) noexce
 
 }  // namespace
 
-bool is_utf8(std::string_view bytes) noexcept { return detail::valid_utf8_prefix(detail::as_bytes(bytes)) == bytes.size(); }
+bool is_utf8(std::string_view bytes) noexcept { return infra::is_utf8(bytes); }
 
 std::string decode_without_bom(std::string_view bytes, encoding e) { return run_decoder(detail::as_bytes(bytes), e); }
 
@@ -88,7 +89,7 @@ std::string decode(std::string_view bytes, encoding fallback) {
   std::size_t bom_length = 0;
   encoding const e = bom_sniff(in, bom_length).value_or(fallback);
   in = in.subspan(bom_length);
-  if (e == encoding::utf_8 && detail::valid_utf8_prefix(in) == in.size()) {
+  if (e == encoding::utf_8 && infra::is_utf8(bytes.substr(bom_length))) {
     // Valid UTF-8 decodes to itself: one copy.
     return std::string(bytes.substr(bom_length));
   }
@@ -99,7 +100,7 @@ std::string decode_owned(std::string bytes, encoding fallback) {
   bytes_view const in = detail::as_bytes(bytes);
   std::size_t bom_length = 0;
   encoding const e = bom_sniff(in, bom_length).value_or(fallback);
-  if (e == encoding::utf_8 && detail::valid_utf8_prefix(in.subspan(bom_length)) == in.size() - bom_length) {
+  if (e == encoding::utf_8 && infra::is_utf8(std::string_view(bytes).substr(bom_length))) {
     // Valid UTF-8 decodes to itself: hand the buffer back without the mark.
     bytes.erase(0, bom_length);
     return bytes;

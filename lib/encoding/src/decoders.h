@@ -17,10 +17,6 @@ namespace encoding::detail {
 
 using bytes_view = std::span<const unsigned char>;
 
-// Length of the longest prefix of `bytes` that is valid UTF-8 and ends on a
-// character boundary.
-std::size_t valid_utf8_prefix(bytes_view bytes) noexcept;
-
 void decode_utf_8(bytes_view in, utf8_sink& out);
 void decode_utf_16(bytes_view in, bool big_endian, utf8_sink& out);
 void decode_single_byte(bytes_view in, encoding e, utf8_sink& out);

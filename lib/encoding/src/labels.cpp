@@ -2,15 +2,12 @@
 #include <array>
 
 #include "encoding/encoding.h"
+#include "infra/infra.h"
 #include "label_table.h"
 
 namespace encoding {
 
 namespace {
-
-constexpr bool is_ascii_whitespace(char c) noexcept {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
 
 constexpr std::array<std::string_view, encoding_count> names = {
     "UTF-8",        "IBM866",       "ISO-8859-2",     "ISO-8859-3",   "ISO-8859-4",   "ISO-8859-5",
@@ -25,15 +22,13 @@ constexpr std::array<std::string_view, encoding_count> names = {
 }  // namespace
 
 std::optional<encoding> get_encoding(std::string_view label) noexcept {
-  while (!label.empty() && is_ascii_whitespace(label.front())) label.remove_prefix(1);
-  while (!label.empty() && is_ascii_whitespace(label.back())) label.remove_suffix(1);
+  label = infra::strip_leading_and_trailing_ascii_whitespace(label);
   if (label.empty() || label.size() > detail::max_label_length) return std::nullopt;
 
   // ASCII lower case only: "get an encoding" must not fold non-ASCII letters.
   std::array<char, detail::max_label_length> folded{};
   for (std::size_t i = 0; i < label.size(); ++i) {
-    char const c = label[i];
-    folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    folded[i] = infra::to_ascii_lower(label[i]);
   }
   std::string_view const key(folded.data(), label.size());
 

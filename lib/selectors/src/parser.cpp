@@ -3,26 +3,18 @@
 // never a silent mis-parse.
 #include <limits>
 
+#include "infra/infra.h"
 #include "selectors/selectors.h"
 
 namespace selectors {
 namespace {
 
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// CSS Syntax 4.2: ident code points. CSS white space is Infra's ASCII
+// whitespace.
 bool is_name_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return infra::is_ascii_alpha(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
-bool is_name(char c) { return is_name_start(c) || is_digit(c) || c == '-'; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
+bool is_name(char c) { return is_name_start(c) || infra::is_ascii_digit(c) || c == '-'; }
 
 class parser {
  public:
@@ -84,9 +76,9 @@ class parser {
       if (!starts_identifier()) return error("expected a pseudo-class name after ':'");
       const std::size_t name_at = pos_;
       std::string name = identifier();
-      if (equals_ignoring_ascii_case(name, "first-child")) {
+      if (infra::ascii_case_insensitive_equal(name, "first-child")) {
         compound.positions.push_back({0, 1});
-      } else if (equals_ignoring_ascii_case(name, "nth-child")) {
+      } else if (infra::ascii_case_insensitive_equal(name, "nth-child")) {
         if (at_end() || peek() != '(') return error("expected '(' after :nth-child");
         ++pos_;
         auto position = an_plus_b_();
@@ -119,7 +111,7 @@ class parser {
         ++pos_;
       }
       std::int64_t number = 1;
-      const bool had_digits = !at_end() && is_digit(peek());
+      const bool had_digits = !at_end() && infra::is_ascii_digit(peek());
       if (had_digits) {
         auto digits = integer();
         if (!digits) return std::unexpected(digits.error());
@@ -135,7 +127,7 @@ class parser {
           const int b_sign = peek() == '-' ? -1 : 1;
           ++pos_;
           skip_whitespace();
-          if (at_end() || !is_digit(peek())) return error("expected digits after the sign of B");
+          if (at_end() || !infra::is_ascii_digit(peek())) return error("expected digits after the sign of B");
           auto digits = integer();
           if (!digits) return std::unexpected(digits.error());
           result.b = b_sign * *digits;
@@ -156,7 +148,7 @@ class parser {
 
   std::expected<std::int64_t, selector_error> integer() {
     std::int64_t value = 0;
-    while (!at_end() && is_digit(peek())) {
+    while (!at_end() && infra::is_ascii_digit(peek())) {
       if (value > (std::numeric_limits<std::int32_t>::max() - (peek() - '0')) / 10)
         return error("number too large");
       value = value * 10 + (peek() - '0');
@@ -181,14 +173,14 @@ class parser {
 
   // A keyword in any letter case, not followed by further name characters.
   bool starts_word(std::string_view word) {
-    if (!equals_ignoring_ascii_case(text_.substr(pos_, word.size()), word)) return false;
+    if (!infra::ascii_case_insensitive_equal(text_.substr(pos_, word.size()), word)) return false;
     if (pos_ + word.size() < text_.size() && is_name(text_[pos_ + word.size()])) return false;
     pos_ += word.size();
     return true;
   }
 
   void skip_whitespace() {
-    while (!at_end() && is_whitespace(peek())) ++pos_;
+    while (!at_end() && infra::is_ascii_whitespace(peek())) ++pos_;
   }
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }

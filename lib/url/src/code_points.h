@@ -1,21 +1,22 @@
-// Code point classes of WHATWG Infra and the URL Standard, on single bytes.
+// Code point classes of the URL Standard, on single bytes, beside Infra's.
 // The parser works on UTF-8 bytes: every class it tests is ASCII, and a byte
 // of a multi-byte sequence (0x80 and up) never belongs to one.
 #pragma once
 
 #include <string_view>
 
+#include "infra/infra.h"
+
 namespace url::detail {
 
-constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_upper_alpha(char c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool is_ascii_lower_alpha(char c) { return c >= 'a' && c <= 'z'; }
-constexpr bool is_ascii_alpha(char c) { return is_ascii_upper_alpha(c) || is_ascii_lower_alpha(c); }
-constexpr bool is_ascii_alphanumeric(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-constexpr bool is_ascii_hex_digit(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-constexpr char ascii_lower(char c) { return is_ascii_upper_alpha(c) ? static_cast<char>(c + 0x20) : c; }
+using infra::is_ascii_alpha;
+using infra::is_ascii_alphanumeric;
+using infra::is_ascii_digit;
+using infra::is_ascii_hex_digit;
+using infra::is_ascii_lower_alpha;
+using infra::is_ascii_upper_alpha;
+using infra::to_ascii_lower;
+
 constexpr int hex_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

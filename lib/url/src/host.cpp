@@ -42,7 +42,7 @@ std::expected<parsed_host, host_failure> parse_host(std::string_view input, bool
   if (input.find('%') != std::string_view::npos) {
     decoded = percent_decode(input);
     domain = decoded;
-    if (!is_well_formed_utf8(decoded)) {
+    if (!is_utf8(decoded)) {
       append_well_formed_utf8(sanitized, decoded, false);
       domain = sanitized;
     }

@@ -20,7 +20,7 @@ bool needs_idna_processing(std::string_view domain) {
   std::size_t start = 0;
   while (start <= domain.size()) {
     const std::string_view label = domain.substr(start, 4);
-    if (label.size() == 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&
+    if (label.size() == 4 && to_ascii_lower(label[0]) == 'x' && to_ascii_lower(label[1]) == 'n' && label[2] == '-' &&
         label[3] == '-')
       return true;
     const auto dot = domain.find('.', start);
@@ -74,7 +74,7 @@ std::expected<std::string, host_failure> domain_to_ascii(std::string_view domain
   std::string result;
   if (!needs_idna_processing(domain)) {
     result.resize(domain.size());
-    for (std::size_t i = 0; i < domain.size(); ++i) result[i] = ascii_lower(domain[i]);
+    for (std::size_t i = 0; i < domain.size(); ++i) result[i] = to_ascii_lower(domain[i]);
   } else {
     if (domain.size() > 0x7FFFFFF) return std::unexpected("domain-to-ASCII");
     auto ascii = uts46_to_ascii(domain);

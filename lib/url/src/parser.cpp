@@ -154,7 +154,7 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
     append_well_formed_utf8(storage, input, true);
     return storage;
   }
-  if (ascii || is_well_formed_utf8(input)) return input;
+  if (ascii || is_utf8(input)) return input;
   append_well_formed_utf8(storage, input, false);
   return storage;
 }
@@ -314,7 +314,7 @@ std::expected<url_record, parse_failure> parser::run() {
     switch (st) {
       case state::scheme_start:
         if (c != -1 && is_ascii_alpha(static_cast<char>(c))) {
-          buffer.push_back(ascii_lower(static_cast<char>(c)));
+          buffer.push_back(to_ascii_lower(static_cast<char>(c)));
           st = state::scheme;
         } else {
           st = state::no_scheme;
@@ -324,7 +324,7 @@ std::expected<url_record, parse_failure> parser::run() {
 
       case state::scheme:
         if (c != -1 && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
-          buffer.push_back(ascii_lower(static_cast<char>(c)));
+          buffer.push_back(to_ascii_lower(static_cast<char>(c)));
         } else if (c == ':') {
           set_scheme(std::move(buffer));
           buffer.clear();

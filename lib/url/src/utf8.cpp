@@ -52,29 +52,6 @@ std::size_t sequence_end(std::string_view bytes, std::size_t i, const sequence_r
 
 }  // namespace
 
-bool is_ascii(std::string_view bytes) {
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-bool is_well_formed_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    sequence_rule rule;
-    if (!rule_for_lead(lead, rule)) return false;
-    bool complete = false;
-    i = sequence_end(bytes, i, rule, complete);
-    if (!complete) return false;
-  }
-  return true;
-}
-
 void append_well_formed_utf8(std::string& out, std::string_view bytes, bool drop_tab_newline) {
   static constexpr char replacement[] = "\xEF\xBF\xBD";
   out.reserve(out.size() + bytes.size());

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "infra/infra.h"
+
 namespace url::detail {
 
-// True when every byte is below 0x80.
-bool is_ascii(std::string_view bytes);
-
-// True when `bytes` is well-formed UTF-8.
-bool is_well_formed_utf8(std::string_view bytes);
+using infra::is_ascii;
+using infra::is_utf8;
 
 // Appends `bytes` to `out` as well-formed UTF-8, each ill-formed sequence
 // replaced by U+FFFD per maximal subpart (WHATWG Encoding, 8.1.1 UTF-8 decoder).

@@ -16,6 +16,11 @@
 
 namespace authorsift {
 
+// What the proxy variables and the no-proxy list count as blank around or
+// instead of a value: the C locale's white space, vertical tab included (an
+// environment convention, not the Infra Standard's ASCII whitespace).
+inline constexpr std::string_view blank_characters = " \t\n\v\f\r";
+
 // Looks up an environment variable: its bytes, or none when it is not set.
 using env_lookup = std::function<std::optional<std::string>(std::string_view name)>;
 
