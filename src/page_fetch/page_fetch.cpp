@@ -66,7 +66,7 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
   auto parsed = url::parse(address);
   if (!parsed) {
     return std::unexpected(
-        fetch_error{fetch_error_kind::builder_error, std::nullopt, http::error(parsed.error().message)});
+        fetch_error{fetch_error_kind::builder_error, std::nullopt, http::error(std::string(url::describe(parsed.error())))});
   }
   const bool has_host = parsed->kind_of_host() != url::host_kind::none &&
                         parsed->kind_of_host() != url::host_kind::empty;

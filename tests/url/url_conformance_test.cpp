@@ -118,7 +118,7 @@ std::string run_url_entry(const json_value& entry) {
     }
     return {};
   }
-  if (!result) return " failed (" + result.error().message + "), want \"" + printable(entry.find("href")->string) + "\"";
+  if (!result) return " failed (" + std::string(url::describe(result.error())) + "), want \"" + printable(entry.find("href")->string) + "\"";
   return compare_components(*result, entry);
 }
 
@@ -176,7 +176,7 @@ TEST(url_conformance, toascii) {
     if (output.is_null()) {
       if (result) mismatch = " parsed as \"" + printable(result->host()) + "\", want failure";
     } else if (!result) {
-      mismatch = " failed (" + result.error().message + "), want \"" + output.string + "\"";
+      mismatch = " failed (" + std::string(url::describe(result.error())) + "), want \"" + output.string + "\"";
     } else if (result->host() != output.string || result->hostname() != output.string ||
                result->pathname() != "/x") {
       mismatch = " host \"" + printable(result->host()) + "\" want \"" + output.string + "\"";

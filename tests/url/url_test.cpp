@@ -12,7 +12,7 @@ namespace {
 url::url_record must_parse(std::string_view input, const url::url_record* base = nullptr) {
   auto result = url::parse(input, base);
   EXPECT_TRUE(result.has_value()) << "failed to parse <" << input << ">: "
-                                  << (result ? "" : result.error().message);
+                                  << (result ? "" : url::describe(result.error()));
   return result ? std::move(*result) : url::url_record{};
 }
 
@@ -105,13 +105,22 @@ TEST(url_parse, ill_formed_utf8_becomes_replacement_characters) {
   EXPECT_FALSE(url::parse("https://exa%FFmple.com/"));
 }
 
-TEST(url_parse, failures_carry_a_reason) {
-  const auto r = url::parse("https://exa mple.com/");
-  ASSERT_FALSE(r);
-  EXPECT_FALSE(r.error().message.empty());
-  EXPECT_FALSE(url::parse("relative/path"));  // no base
-  EXPECT_FALSE(url::parse("http://example.com:65536/"));
-  EXPECT_FALSE(url::parse("http://example.com:99999999999999999999999/"));
+TEST(url_parse, failures_name_their_validation_error) {
+  using url::validation_error;
+  const std::pair<const char*, validation_error> cases[] = {
+      {"https://exa mple.com/", validation_error::domain_invalid_code_point},
+      {"relative/path", validation_error::missing_scheme_non_relative_url},  // no base
+      {"http://example.com:65536/", validation_error::port_out_of_range},
+      {"http://example.com:99999999999999999999999/", validation_error::port_out_of_range},
+      {"http://[::1/", validation_error::ipv6_unclosed},
+      {"https://", validation_error::host_missing},
+  };
+  for (const auto& [input, expected] : cases) {
+    const auto r = url::parse(input);
+    ASSERT_FALSE(r) << input;
+    EXPECT_EQ(r.error(), expected) << input << ": " << url::describe(r.error());
+  }
+  EXPECT_EQ(url::describe(validation_error::ipv4_in_ipv6_too_few_parts), "IPv4-in-IPv6-too-few-parts");
   EXPECT_EQ(must_parse("http://example.com:0000000000000000000000080/").port(), "");
 }
 

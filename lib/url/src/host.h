@@ -20,8 +20,8 @@ struct parsed_host {
   std::string serialized;
 };
 
-// The failure's message is a static string naming the validation error.
-using host_failure = const char*;
+// Host parsing fails with the validation error that made it fail.
+using host_failure = validation_error;
 
 // WHATWG URL, 3.5 Host parsing: the host parser on `input` (well-formed UTF-8).
 std::expected<parsed_host, host_failure> parse_host(std::string_view input, bool is_opaque);

@@ -47,7 +47,7 @@ std::expected<std::string, host_failure> uts46_to_ascii(std::string_view domain)
   // stays off. Opened per call: only non-ASCII and "xn--" domains get here.
   std::unique_ptr<UIDNA, uidna_closer> idna(
       uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status));
-  if (U_FAILURE(status)) return std::unexpected("domain-to-ASCII");
+  if (U_FAILURE(status)) return std::unexpected(validation_error::domain_to_ascii);
 
   std::string out(domain.size() * 2 + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -60,12 +60,12 @@ std::expected<std::string, host_failure> uts46_to_ascii(std::string_view domain)
       out.assign(static_cast<std::size_t>(length), '\0');
       continue;
     }
-    if (U_FAILURE(status)) return std::unexpected("domain-to-ASCII");
-    if ((info.errors & ~ignored_errors) != 0) return std::unexpected("domain-to-ASCII");
+    if (U_FAILURE(status)) return std::unexpected(validation_error::domain_to_ascii);
+    if ((info.errors & ~ignored_errors) != 0) return std::unexpected(validation_error::domain_to_ascii);
     out.resize(static_cast<std::size_t>(length));
     return out;
   }
-  return std::unexpected("domain-to-ASCII");
+  return std::unexpected(validation_error::domain_to_ascii);
 }
 
 }  // namespace
@@ -76,12 +76,12 @@ std::expected<std::string, host_failure> domain_to_ascii(std::string_view domain
     result.resize(domain.size());
     for (std::size_t i = 0; i < domain.size(); ++i) result[i] = to_ascii_lower(domain[i]);
   } else {
-    if (domain.size() > 0x7FFFFFF) return std::unexpected("domain-to-ASCII");
+    if (domain.size() > 0x7FFFFFF) return std::unexpected(validation_error::domain_to_ascii);
     auto ascii = uts46_to_ascii(domain);
     if (!ascii) return ascii;
     result = std::move(*ascii);
   }
-  if (result.empty()) return std::unexpected("domain-to-ASCII");
+  if (result.empty()) return std::unexpected(validation_error::domain_to_ascii);
   return result;
 }
 

@@ -71,17 +71,17 @@ std::expected<std::uint32_t, host_failure> parse_ipv4(std::string_view input) {
     const auto dot = input.find('.', start);
     const std::string_view part =
         input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (count == 4) return std::unexpected("IPv4-too-many-parts");
+    if (count == 4) return std::unexpected(validation_error::ipv4_too_many_parts);
     auto number = parse_ipv4_number(part);
-    if (!number) return std::unexpected("IPv4-non-numeric-part");
+    if (!number) return std::unexpected(validation_error::ipv4_non_numeric_part);
     numbers[count++] = *number;
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
   for (std::size_t i = 0; i + 1 < count; ++i)
-    if (numbers[i] > 255) return std::unexpected("IPv4-out-of-range-part");
+    if (numbers[i] > 255) return std::unexpected(validation_error::ipv4_out_of_range_part);
   const std::uint64_t last = numbers[count - 1];
-  if (last >= (std::uint64_t{1} << (8 * (5 - count)))) return std::unexpected("IPv4-out-of-range-part");
+  if (last >= (std::uint64_t{1} << (8 * (5 - count)))) return std::unexpected(validation_error::ipv4_out_of_range_part);
   std::uint64_t ipv4 = last;
   for (std::size_t i = 0; i + 1 < count; ++i) ipv4 += numbers[i] << (8 * (3 - i));
   return static_cast<std::uint32_t>(ipv4);

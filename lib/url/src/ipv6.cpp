@@ -16,16 +16,16 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
   auto eof = [&] { return pointer >= n; };
 
   if (at(pointer) == ':' && !eof()) {
-    if (at(pointer + 1) != ':' || pointer + 1 >= n) return std::unexpected("IPv6-invalid-compression");
+    if (at(pointer + 1) != ':' || pointer + 1 >= n) return std::unexpected(validation_error::ipv6_invalid_compression);
     pointer += 2;
     ++piece_index;
     compress = piece_index;
   }
 
   while (!eof()) {
-    if (piece_index == 8) return std::unexpected("IPv6-too-many-pieces");
+    if (piece_index == 8) return std::unexpected(validation_error::ipv6_too_many_pieces);
     if (input[pointer] == ':') {
-      if (compress) return std::unexpected("IPv6-multiple-compression");
+      if (compress) return std::unexpected(validation_error::ipv6_multiple_compression);
       ++pointer;
       ++piece_index;
       compress = piece_index;
@@ -39,9 +39,9 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
       ++length;
     }
     if (!eof() && input[pointer] == '.') {
-      if (length == 0) return std::unexpected("IPv4-in-IPv6-invalid-code-point");
+      if (length == 0) return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
       pointer -= length;
-      if (piece_index > 6) return std::unexpected("IPv4-in-IPv6-too-many-pieces");
+      if (piece_index > 6) return std::unexpected(validation_error::ipv4_in_ipv6_too_many_pieces);
       int numbers_seen = 0;
       while (!eof()) {
         std::optional<unsigned> ipv4_piece;
@@ -49,32 +49,32 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
           if (input[pointer] == '.' && numbers_seen < 4)
             ++pointer;
           else
-            return std::unexpected("IPv4-in-IPv6-invalid-code-point");
+            return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
         }
-        if (eof() || !is_ascii_digit(input[pointer])) return std::unexpected("IPv4-in-IPv6-invalid-code-point");
+        if (eof() || !is_ascii_digit(input[pointer])) return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
         while (!eof() && is_ascii_digit(input[pointer])) {
           const unsigned number = static_cast<unsigned>(input[pointer] - '0');
           if (!ipv4_piece)
             ipv4_piece = number;
           else if (*ipv4_piece == 0)
-            return std::unexpected("IPv4-in-IPv6-invalid-code-point");
+            return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
           else
             ipv4_piece = *ipv4_piece * 10 + number;
-          if (*ipv4_piece > 255) return std::unexpected("IPv4-in-IPv6-out-of-range-part");
+          if (*ipv4_piece > 255) return std::unexpected(validation_error::ipv4_in_ipv6_out_of_range_part);
           ++pointer;
         }
         address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
       }
-      if (numbers_seen != 4) return std::unexpected("IPv4-in-IPv6-too-few-parts");
+      if (numbers_seen != 4) return std::unexpected(validation_error::ipv4_in_ipv6_too_few_parts);
       break;
     }
     if (!eof() && input[pointer] == ':') {
       ++pointer;
-      if (eof()) return std::unexpected("IPv6-invalid-code-point");
+      if (eof()) return std::unexpected(validation_error::ipv6_invalid_code_point);
     } else if (!eof()) {
-      return std::unexpected("IPv6-invalid-code-point");
+      return std::unexpected(validation_error::ipv6_invalid_code_point);
     }
     address[piece_index] = static_cast<std::uint16_t>(value);
     ++piece_index;
@@ -89,7 +89,7 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
       --swaps;
     }
   } else if (piece_index != 8) {
-    return std::unexpected("IPv6-too-few-pieces");
+    return std::unexpected(validation_error::ipv6_too_few_pieces);
   }
   return address;
 }

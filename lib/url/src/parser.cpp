@@ -165,10 +165,10 @@ class parser {
  public:
   parser(std::string_view input, const url_record* base) : input_(input), base_(base) {}
 
-  std::expected<url_record, parse_failure> run();
+  std::expected<url_record, validation_error> run();
 
  private:
-  static std::unexpected<parse_failure> fail(const char* message) { return std::unexpected(parse_failure{message}); }
+  static std::unexpected<validation_error> fail(validation_error error) { return std::unexpected(error); }
 
   // The code point at `pointer`, or -1 for the EOF code point.
   int c_at(std::ptrdiff_t pointer) const {
@@ -296,7 +296,7 @@ class parser {
   std::size_t segment_start_ = 0;
 };
 
-std::expected<url_record, parse_failure> parser::run() {
+std::expected<url_record, validation_error> parser::run() {
   state st = state::scheme_start;
   std::string buffer;
   // The authority state's buffer is always a run of input bytes; it is kept
@@ -349,7 +349,7 @@ std::expected<url_record, parse_failure> parser::run() {
         break;
 
       case state::no_scheme:
-        if (!has_base || (base_->opaque_path_ && c != '#')) return fail("missing-scheme-non-relative-URL");
+        if (!has_base || (base_->opaque_path_ && c != '#')) return fail(validation_error::missing_scheme_non_relative_url);
         if (base_->opaque_path_ && c == '#') {
           set_scheme(base_->scheme_);
           url_.opaque_path_ = true;
@@ -452,7 +452,7 @@ std::expected<url_record, parse_failure> parser::run() {
                                         static_cast<std::size_t>(pointer - authority_start)));
           authority_start = pointer + 1;
         } else if (c == -1 || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
-          if (at_sign_seen && pointer == authority_start) return fail("host-missing");
+          if (at_sign_seen && pointer == authority_start) return fail(validation_error::host_missing);
           pointer = authority_start - 1;
           st = state::host;
         } else {
@@ -463,7 +463,7 @@ std::expected<url_record, parse_failure> parser::run() {
 
       case state::host:
         if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return fail("host-missing");
+          if (buffer.empty()) return fail(validation_error::host_missing);
           auto host = parse_host(buffer, !special);
           if (!host) return fail(host.error());
           set_host(std::move(*host));
@@ -471,7 +471,7 @@ std::expected<url_record, parse_failure> parser::run() {
           st = state::port;
         } else if (c == -1 || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
           --pointer;
-          if (special && buffer.empty()) return fail("host-missing");
+          if (special && buffer.empty()) return fail(validation_error::host_missing);
           auto host = parse_host(buffer, !special);
           if (!host) return fail(host.error());
           set_host(std::move(*host));
@@ -493,7 +493,7 @@ std::expected<url_record, parse_failure> parser::run() {
             std::uint32_t port = 0;
             for (char d : buffer) {
               port = port * 10 + static_cast<std::uint32_t>(d - '0');
-              if (port > 65535) return fail("port-out-of-range");
+              if (port > 65535) return fail(validation_error::port_out_of_range);
             }
             const auto default_for_scheme = default_port(url_.scheme_);
             if (default_for_scheme && *default_for_scheme == port)
@@ -505,7 +505,7 @@ std::expected<url_record, parse_failure> parser::run() {
           st = state::path_start;
           --pointer;
         } else {
-          return fail("port-invalid");
+          return fail(validation_error::port_invalid);
         }
         break;
 
@@ -662,10 +662,36 @@ std::expected<url_record, parse_failure> parser::run() {
   return std::move(url_);
 }
 
-std::expected<url_record, parse_failure> parse(std::string_view input, const url_record* base) {
+std::expected<url_record, validation_error> parse(std::string_view input, const url_record* base) {
   std::string storage;
   const std::string_view prepared = preprocess(input, storage);
   return parser(prepared, base).run();
+}
+
+std::string_view describe(validation_error error) {
+  switch (error) {
+    case validation_error::missing_scheme_non_relative_url: return "missing-scheme-non-relative-URL";
+    case validation_error::host_missing: return "host-missing";
+    case validation_error::port_out_of_range: return "port-out-of-range";
+    case validation_error::port_invalid: return "port-invalid";
+    case validation_error::host_invalid_code_point: return "host-invalid-code-point";
+    case validation_error::domain_invalid_code_point: return "domain-invalid-code-point";
+    case validation_error::domain_to_ascii: return "domain-to-ASCII";
+    case validation_error::ipv4_too_many_parts: return "IPv4-too-many-parts";
+    case validation_error::ipv4_non_numeric_part: return "IPv4-non-numeric-part";
+    case validation_error::ipv4_out_of_range_part: return "IPv4-out-of-range-part";
+    case validation_error::ipv6_unclosed: return "IPv6-unclosed";
+    case validation_error::ipv6_invalid_compression: return "IPv6-invalid-compression";
+    case validation_error::ipv6_too_many_pieces: return "IPv6-too-many-pieces";
+    case validation_error::ipv6_multiple_compression: return "IPv6-multiple-compression";
+    case validation_error::ipv6_invalid_code_point: return "IPv6-invalid-code-point";
+    case validation_error::ipv6_too_few_pieces: return "IPv6-too-few-pieces";
+    case validation_error::ipv4_in_ipv6_too_many_pieces: return "IPv4-in-IPv6-too-many-pieces";
+    case validation_error::ipv4_in_ipv6_invalid_code_point: return "IPv4-in-IPv6-invalid-code-point";
+    case validation_error::ipv4_in_ipv6_out_of_range_part: return "IPv4-in-IPv6-out-of-range-part";
+    case validation_error::ipv4_in_ipv6_too_few_parts: return "IPv4-in-IPv6-too-few-parts";
+  }
+  return "validation error";
 }
 
 }  // namespace url

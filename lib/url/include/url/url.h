@@ -75,17 +75,38 @@ class url_record {
   std::optional<std::string> fragment_;
 };
 
-// The parser's one failure: the input is not a URL (the standard's "failure").
-struct parse_failure {
-  // The name of the validation error that made it fail, as the standard
-  // names them, e.g. "host-missing", "port-out-of-range", "IPv6-unclosed".
-  std::string message;
+// The validation errors that make the parser return failure (WHATWG URL,
+// 1.1 Validation), named as the standard names them.
+enum class validation_error : std::uint8_t {
+  missing_scheme_non_relative_url,
+  host_missing,
+  port_out_of_range,
+  port_invalid,
+  host_invalid_code_point,
+  domain_invalid_code_point,
+  domain_to_ascii,
+  ipv4_too_many_parts,
+  ipv4_non_numeric_part,
+  ipv4_out_of_range_part,
+  ipv6_unclosed,
+  ipv6_invalid_compression,
+  ipv6_too_many_pieces,
+  ipv6_multiple_compression,
+  ipv6_invalid_code_point,
+  ipv6_too_few_pieces,
+  ipv4_in_ipv6_too_many_pieces,
+  ipv4_in_ipv6_invalid_code_point,
+  ipv4_in_ipv6_out_of_range_part,
+  ipv4_in_ipv6_too_few_parts,
 };
+// The error's name as the standard spells it: "host-missing", "IPv6-unclosed".
+std::string_view describe(validation_error error);
 
 // The basic URL parser run on `input` (UTF-8 bytes; invalid UTF-8 is read as
-// U+FFFD per maximal subpart), against `base` when given.
-std::expected<url_record, parse_failure> parse(std::string_view input,
-                                               const url_record* base = nullptr);
+// U+FFFD per maximal subpart), against `base` when given. Failure names the
+// validation error that made it fail.
+std::expected<url_record, validation_error> parse(std::string_view input,
+                                                  const url_record* base = nullptr);
 
 // The special scheme's default port (WHATWG URL, 4.2 special scheme), or none.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
