@@ -18,7 +18,7 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
   if (!selector) {
     return std::unexpected(judgement_error{"selector does not parse at offset " +
                                            std::to_string(selector.error().offset) + ": " +
-                                           selector.error().message});
+                                           std::string(selectors::describe(selector.error().what))});
   }
   std::vector<std::string> matches;
   for (html::node_id link : selectors::select(*selector, *document)) {

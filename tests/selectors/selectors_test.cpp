@@ -55,7 +55,7 @@ TEST(selector_parse, accepts_the_supported_grammar) {
       EXPECT_FALSE(parsed) << c.text;
       continue;
     }
-    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error().message;
+    ASSERT_TRUE(parsed) << c.text << ": " << selectors::describe(parsed.error().what);
     EXPECT_EQ(render(*parsed), c.parsed) << c.text;
   }
 }
@@ -71,9 +71,27 @@ TEST(selector_parse, rejects_everything_else_with_a_position) {
   for (const char* text : cases) {
     auto parsed = selectors::parse(text);
     EXPECT_FALSE(parsed) << "accepted: '" << text << "'";
-    if (!parsed) {
-      EXPECT_FALSE(parsed.error().message.empty());
-    }
+  }
+  struct case_ {
+    const char* text;
+    selectors::syntax_error what;
+    std::size_t offset;
+  };
+  using selectors::syntax_error;
+  const case_ located[] = {
+      {"", syntax_error::expected_selector, 0},
+      {"div >", syntax_error::expected_selector, 5},
+      {"div.class", syntax_error::unsupported_syntax, 3},
+      {"a:hover", syntax_error::unsupported_pseudo_class, 2},
+      {"a:nth-child(1", syntax_error::expected_close_parenthesis, 13},
+      {"a:nth-child(+ 2)", syntax_error::expected_digits_or_n, 13},
+      {"a:nth-child(99999999999)", syntax_error::number_too_large, 21},
+  };
+  for (const case_& c : located) {
+    auto parsed = selectors::parse(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error().what, c.what) << c.text << ": " << selectors::describe(parsed.error().what);
+    EXPECT_EQ(parsed.error().offset, c.offset) << c.text;
   }
 }
 

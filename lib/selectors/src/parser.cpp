@@ -29,7 +29,7 @@ class parser {
       list.selectors.push_back(std::move(*complex));
       skip_whitespace();
       if (at_end()) return list;
-      if (peek() != ',') return error("expected a combinator, ',' or the end");
+      if (peek() != ',') return error(syntax_error::expected_combinator);
       ++pos_;
     }
   }
@@ -56,7 +56,7 @@ class parser {
       } else if (pos_ != before_space) {
         complex.combinators.push_back(combinator::descendant);
       } else {
-        return error("unsupported selector syntax");
+        return error(syntax_error::unsupported_syntax);
       }
     }
   }
@@ -73,23 +73,23 @@ class parser {
     }
     while (!at_end() && peek() == ':') {
       ++pos_;
-      if (!starts_identifier()) return error("expected a pseudo-class name after ':'");
+      if (!starts_identifier()) return error(syntax_error::expected_pseudo_class_name);
       const std::size_t name_at = pos_;
       std::string name = identifier();
       if (infra::ascii_case_insensitive_equal(name, "first-child")) {
         compound.positions.push_back({0, 1});
       } else if (infra::ascii_case_insensitive_equal(name, "nth-child")) {
-        if (at_end() || peek() != '(') return error("expected '(' after :nth-child");
+        if (at_end() || peek() != '(') return error(syntax_error::expected_open_parenthesis);
         ++pos_;
         auto position = an_plus_b_();
         if (!position) return std::unexpected(position.error());
         compound.positions.push_back(*position);
       } else {
         pos_ = name_at;
-        return error("unsupported pseudo-class :" + name);
+        return error(syntax_error::unsupported_pseudo_class);
       }
     }
-    if (!has_type && compound.positions.empty()) return error("expected a selector");
+    if (!has_type && compound.positions.empty()) return error(syntax_error::expected_selector);
     return compound;
   }
 
@@ -127,7 +127,7 @@ class parser {
           const int b_sign = peek() == '-' ? -1 : 1;
           ++pos_;
           skip_whitespace();
-          if (at_end() || !infra::is_ascii_digit(peek())) return error("expected digits after the sign of B");
+          if (at_end() || !infra::is_ascii_digit(peek())) return error(syntax_error::expected_digits);
           auto digits = integer();
           if (!digits) return std::unexpected(digits.error());
           result.b = b_sign * *digits;
@@ -137,11 +137,11 @@ class parser {
       } else if (had_digits) {
         result = {0, sign * number};
       } else {
-        return error(had_sign ? "expected digits or 'n' after the sign" : "expected An+B");
+        return error(had_sign ? syntax_error::expected_digits_or_n : syntax_error::expected_an_plus_b);
       }
     }
     skip_whitespace();
-    if (at_end() || peek() != ')') return error("expected ')' to close :nth-child(");
+    if (at_end() || peek() != ')') return error(syntax_error::expected_close_parenthesis);
     ++pos_;
     return result;
   }
@@ -150,7 +150,7 @@ class parser {
     std::int64_t value = 0;
     while (!at_end() && infra::is_ascii_digit(peek())) {
       if (value > (std::numeric_limits<std::int32_t>::max() - (peek() - '0')) / 10)
-        return error("number too large");
+        return error(syntax_error::number_too_large);
       value = value * 10 + (peek() - '0');
       ++pos_;
     }
@@ -184,8 +184,8 @@ class parser {
   }
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
-  std::unexpected<selector_error> error(std::string message) const {
-    return std::unexpected(selector_error{std::move(message), pos_});
+  std::unexpected<selector_error> error(syntax_error what) const {
+    return std::unexpected(selector_error{what, pos_});
   }
 
   std::string_view text_;
@@ -204,6 +204,23 @@ bool an_plus_b::matches(std::int64_t position) const {
   if (a == 0) return offset == 0;
   if (offset % a != 0) return false;
   return offset / a >= 0;
+}
+
+std::string_view describe(syntax_error error) {
+  switch (error) {
+    case syntax_error::expected_selector: return "expected a selector";
+    case syntax_error::expected_combinator: return "expected a combinator, ',' or the end";
+    case syntax_error::unsupported_syntax: return "unsupported selector syntax";
+    case syntax_error::expected_pseudo_class_name: return "expected a pseudo-class name after ':'";
+    case syntax_error::unsupported_pseudo_class: return "unsupported pseudo-class";
+    case syntax_error::expected_open_parenthesis: return "expected '(' after :nth-child";
+    case syntax_error::expected_close_parenthesis: return "expected ')' to close :nth-child(";
+    case syntax_error::expected_an_plus_b: return "expected An+B";
+    case syntax_error::expected_digits_or_n: return "expected digits or 'n' after the sign";
+    case syntax_error::expected_digits: return "expected digits after the sign of B";
+    case syntax_error::number_too_large: return "number too large";
+  }
+  return "selector syntax error";
 }
 
 }  // namespace selectors

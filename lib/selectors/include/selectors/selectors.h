@@ -40,8 +40,24 @@ struct selector_list {
   std::vector<complex_selector> selectors;
 };
 
+// Why selector text does not parse, and where.
+enum class syntax_error : std::uint8_t {
+  expected_selector,
+  expected_combinator,
+  unsupported_syntax,  // a selector this library does not match (class, ID, attribute, ...)
+  expected_pseudo_class_name,
+  unsupported_pseudo_class,
+  expected_open_parenthesis,
+  expected_close_parenthesis,
+  expected_an_plus_b,
+  expected_digits_or_n,
+  expected_digits,
+  number_too_large,
+};
+std::string_view describe(syntax_error error);
+
 struct selector_error {
-  std::string message;
+  syntax_error what;
   std::size_t offset;  // byte offset in the selector text
 };
 
