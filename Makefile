@@ -2,6 +2,9 @@
 # first has scripts/install-deps install what it needs, and no more.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
+# make install: under $(DESTDIR)$(PREFIX), as GNU makefiles have it.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 CACHE = $(BUILD_DIR)/CMakeCache.txt
@@ -11,7 +14,8 @@ CONFIGURE_TESTS = grep -qs '^AUTHORSIFT_BUILD_TESTS:BOOL=ON' $(CACHE) && \
   grep -qs '^AUTHORSIFT_BUILD_TOOLS:BOOL=ON' $(CACHE) || \
   $(CONFIGURE) -DAUTHORSIFT_BUILD_TESTS=ON -DAUTHORSIFT_BUILD_TOOLS=ON
 
-.PHONY: all deps configure build run test bench clean fuzz demo
+.PHONY: all deps configure build run test bench clean fuzz demo \
+        install uninstall
 
 all: build
 
@@ -64,3 +68,25 @@ demo: configure
 	@scripts/install-deps demo
 	cmake --build $(BUILD_DIR) --target authorsift
 	scripts/demo $(BUILD_DIR)/authorsift
+
+# $(DESTDIR)$(PREFIX)/bin/authorsift and .../share/man/man1/authorsift.1,
+# nothing else. CMake lists them in $(BUILD_DIR)/install_manifest.txt without
+# DESTDIR; with it put in front, the list names what is really in place.
+MANIFEST = $(BUILD_DIR)/install_manifest.txt
+install: configure
+	cmake --build $(BUILD_DIR) --target authorsift
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@[ -z "$(DESTDIR)" ] || sed -i 's|^|$(DESTDIR)|' $(MANIFEST)
+
+# Removes what the last `make install` put in place (the folders stay),
+# except a file that a Debian package owns: that is dpkg's to remove.
+uninstall:
+	@[ -f $(MANIFEST) ] || \
+	  { echo "make uninstall: no $(MANIFEST): nothing was installed from $(BUILD_DIR)" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  if owner="$$(dpkg-query -S "$$f" 2>/dev/null)"; then \
+	    echo "make uninstall: leaving $$f: it belongs to the Debian package $${owner%%:*}"; \
+	  elif [ -e "$$f" ] || [ -L "$$f" ]; then \
+	    rm -v -- "$$f"; \
+	  fi; \
+	done < $(MANIFEST)
