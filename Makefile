@@ -1,6 +1,7 @@
 # Everything a fresh machine needs: `make run` and `make test`. Each target
 # first has scripts/install-deps install what it needs, and no more.
 BUILD_DIR ?= build
+PACKAGE_BUILD_DIR ?= build-package
 CMAKE_FLAGS ?=
 # make install: under $(DESTDIR)$(PREFIX), as GNU makefiles have it.
 PREFIX ?= /usr/local
@@ -15,7 +16,7 @@ CONFIGURE_TESTS = grep -qs '^AUTHORSIFT_BUILD_TESTS:BOOL=ON' $(CACHE) && \
   $(CONFIGURE) -DAUTHORSIFT_BUILD_TESTS=ON -DAUTHORSIFT_BUILD_TOOLS=ON
 
 .PHONY: all deps configure build run test bench clean fuzz demo \
-        install uninstall
+        install uninstall package package-test
 
 all: build
 
@@ -90,3 +91,18 @@ uninstall:
 	    rm -v -- "$$f"; \
 	  fi; \
 	done < $(MANIFEST)
+
+# $(PACKAGE_BUILD_DIR)/authorsift_<version>_<arch>.deb (CPack DEB), from a
+# build folder of its own that holds the program alone.
+package:
+	@scripts/install-deps package
+	@[ -f $(PACKAGE_BUILD_DIR)/build.ninja ] || \
+	  cmake -S . -B $(PACKAGE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DAUTHORSIFT_BUILD_TESTS=OFF -DAUTHORSIFT_BUILD_TOOLS=OFF
+	mandoc -Tlint -Wwarning docs/authorsift.1
+	cmake --build $(PACKAGE_BUILD_DIR) --target package
+
+# As root: installs the package, runs /usr/bin/authorsift end to end in a
+# network namespace, checks the man page, removes the package again.
+package-test: package
+	scripts/package-test
