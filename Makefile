@@ -1,36 +1,63 @@
-# Everything a fresh machine needs: `make run` and `make test`.
+# Everything a fresh machine needs: `make run` and `make test`. Each target
+# first has scripts/install-deps install what it needs, and no more.
 BUILD_DIR ?= build
+PACKAGE_BUILD_DIR ?= build-package
 CMAKE_FLAGS ?=
+# make install: under $(DESTDIR)$(PREFIX), as GNU makefiles have it.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench clean fuzz
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+CACHE = $(BUILD_DIR)/CMakeCache.txt
+# The tests, tools and benchmarks as well as the program (for make test and
+# make bench, each after installing what it needs).
+CONFIGURE_TESTS = grep -qs '^AUTHORSIFT_BUILD_TESTS:BOOL=ON' $(CACHE) && \
+  grep -qs '^AUTHORSIFT_BUILD_TOOLS:BOOL=ON' $(CACHE) || \
+  $(CONFIGURE) -DAUTHORSIFT_BUILD_TESTS=ON -DAUTHORSIFT_BUILD_TOOLS=ON
+
+.PHONY: all deps configure build run test bench clean fuzz demo \
+        install uninstall package package-test
 
 all: build
 
+# What `make test` needs (`scripts/install-deps all` for every target's).
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-$(BUILD_DIR)/build.ninja:
-	@scripts/install-deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# A new build folder builds the program alone, which needs no test packages;
+# one that `make test` has configured goes on building everything.
+configure:
+	@scripts/install-deps build
+	@[ -f $(BUILD_DIR)/build.ninja ] || \
+	  $(CONFIGURE) -DAUTHORSIFT_BUILD_TESTS=OFF -DAUTHORSIFT_BUILD_TOOLS=OFF
 
-configure: $(BUILD_DIR)/build.ninja
-
-build: deps configure
+build: configure
 	cmake --build $(BUILD_DIR)
 
+# A real run needs the CA certificates the site is verified with.
 run: build
+	@scripts/install-deps run
 	$(BUILD_DIR)/authorsift
 
-test: build
+test:
+	@scripts/install-deps test
+	@$(CONFIGURE_TESTS)
+	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
 # Every fuzz target for a short while (scripts/fuzz SECONDS for longer runs).
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	scripts/fuzz 20
 
 # Every benchmark program, briefly, as one short table (scripts/bench);
 # full results in $(BUILD_DIR)/bench/results/*.json for scripts/plot-bench.
-bench: build
+# A folder configured before Google Benchmark was installed looks again.
+bench:
+	@scripts/install-deps bench
+	@$(CONFIGURE_TESTS)
+	@grep -qs '^benchmark_DIR:PATH=/' $(CACHE) || cmake -S . -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR)
 	scripts/bench $(BUILD_DIR)
 
 clean:
@@ -38,7 +65,44 @@ clean:
 
 # Watch the real binary scan a loopback copy of the site through a proxy,
 # inside a network namespace (needs root).
-.PHONY: demo
-demo: deps configure
+demo: configure
+	@scripts/install-deps demo
 	cmake --build $(BUILD_DIR) --target authorsift
 	scripts/demo $(BUILD_DIR)/authorsift
+
+# $(DESTDIR)$(PREFIX)/bin/authorsift and .../share/man/man1/authorsift.1,
+# nothing else. CMake lists them in $(BUILD_DIR)/install_manifest.txt without
+# DESTDIR; with it put in front, the list names what is really in place.
+MANIFEST = $(BUILD_DIR)/install_manifest.txt
+install: configure
+	cmake --build $(BUILD_DIR) --target authorsift
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@[ -z "$(DESTDIR)" ] || sed -i 's|^|$(DESTDIR)|' $(MANIFEST)
+
+# Removes what the last `make install` put in place (the folders stay),
+# except a file that a Debian package owns: that is dpkg's to remove.
+uninstall:
+	@[ -f $(MANIFEST) ] || \
+	  { echo "make uninstall: no $(MANIFEST): nothing was installed from $(BUILD_DIR)" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  if owner="$$(dpkg-query -S "$$f" 2>/dev/null)"; then \
+	    echo "make uninstall: leaving $$f: it belongs to the Debian package $${owner%%:*}"; \
+	  elif [ -e "$$f" ] || [ -L "$$f" ]; then \
+	    rm -v -- "$$f"; \
+	  fi; \
+	done < $(MANIFEST)
+
+# $(PACKAGE_BUILD_DIR)/authorsift_<version>_<arch>.deb (CPack DEB), from a
+# build folder of its own that holds the program alone.
+package:
+	@scripts/install-deps package
+	@[ -f $(PACKAGE_BUILD_DIR)/build.ninja ] || \
+	  cmake -S . -B $(PACKAGE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DAUTHORSIFT_BUILD_TESTS=OFF -DAUTHORSIFT_BUILD_TOOLS=OFF
+	mandoc -Tlint -Wwarning docs/authorsift.1
+	cmake --build $(PACKAGE_BUILD_DIR) --target package
+
+# As root: installs the package, runs /usr/bin/authorsift end to end in a
+# network namespace, checks the man page, removes the package again.
+package-test: package
+	scripts/package-test
