@@ -1,12 +1,14 @@
 #include "watched_name_match/watched_name_match.h"
 
+#include <new>
+
 #include "html/html.h"
 #include "selectors/selectors.h"
 
 namespace authorsift {
 
 std::expected<std::vector<std::string>, judgement_error> find_watched_links(
-    std::string_view page_text) {
+    std::string_view page_text) try {
   // The document first, then the selector, both afresh on every call;
   // they are released in the reverse order at the end of this scope.
   auto document = html::parse_document(page_text, {.scripting = true});
@@ -26,6 +28,10 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
     if (inner == watched_name) matches.push_back(std::move(inner));
   }
   return matches;
+} catch (const std::bad_alloc&) {
+  // The parse, the selection or an inner HTML found no memory. The words
+  // fit the string's own room: the error needs no memory either.
+  return std::unexpected(judgement_error{"out of memory"});
 }
 
 std::expected<void, std::string> judge_page(std::int32_t issue_number, std::string page_text,
@@ -37,6 +43,7 @@ std::expected<void, std::string> judge_page(std::int32_t issue_number, std::stri
     { const std::string released = std::move(page_text); }  // then the page text
     found = !matches->empty();
   }                                                 // then the match list
+  // Nothing from here on allocates: the writer formats the line in place.
   if (!found) return {};
   return writer.write_finding_line(issue_number);
 }

@@ -87,6 +87,9 @@ struct client_options {
 };
 
 // One GET of `address` (an http or https URL with a host) with redirects.
+// Nothing is thrown: memory running out is a failure of the phase it
+// happens in, with the cause "out of memory", and so is an exception on one
+// of the client's own threads, carried back to the caller's.
 std::expected<response, failure> get(const url::url_record& address,
                                      const client_options& options = {});
 
@@ -107,7 +110,7 @@ struct source_read {
 // Fills the front of `into` with at least one byte, or says why it cannot.
 using byte_source = std::function<source_read(std::span<char> into)>;
 // A failure is failure_phase::request up to the end of the final head and
-// failure_phase::body after it.
+// failure_phase::body after it; memory running out too ("out of memory").
 std::expected<response, failure> read_response(const byte_source& source);
 
 // The exact bytes of a CONNECT request for host:port (RFC 9110 section
