@@ -51,9 +51,8 @@ fetch_error_kind kind_of(http::failure_phase phase) {
   return fetch_error_kind::request_error;
 }
 
-// The address is attached to request and redirect errors. The cause is
-// moved, and the address copied first, so that when the copy finds no
-// memory the failure is still whole for an error without it.
+// The address is attached to request and redirect errors, copied before
+// the cause is moved.
 fetch_error error_of(http::failure& failure, std::optional<std::string_view> address) {
   const fetch_error_kind kind = kind_of(failure.phase);
   std::optional<std::string> attached;
@@ -107,8 +106,10 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
     try {
       return std::unexpected(error_of(fetched.error(), address));
     } catch (const std::bad_alloc&) {
-      // Not even the address could be copied: the error without it.
-      return std::unexpected(error_of(fetched.error(), std::nullopt));
+      // Not even the address could be copied: an error without it would
+      // pass for another, so it says what happened.
+      return std::unexpected(fetch_error{kind_of(fetched.error().phase), std::nullopt,
+                                         http::error("out of memory")});
     }
   }
   std::optional<std::string_view> content_type;

@@ -220,6 +220,22 @@ def sweep(points, one, judge, args, base):
     return faults
 
 
+def decode_trace(binary, text):
+    """The binary's frames of a backtrace as functions and lines (addr2line)."""
+    import re
+    out = []
+    for line in text.splitlines():
+        m = re.search(r"%s\(\+(0x[0-9a-f]+)\)" % re.escape(os.path.basename(binary)), line)
+        if not m:
+            out.append(line)
+            continue
+        names = subprocess.run(["addr2line", "-e", binary, "-f", "-C", "-i", m.group(1)],
+                               capture_output=True, text=True).stdout.splitlines()
+        for name, where in zip(names[0::2], names[1::2]):
+            out.append("  %s  %s" % (name[:90], where))
+    return "\n".join(out)
+
+
 # --- descriptors and threads -------------------------------------------------
 
 OS_WORDS = ("Too many open files", "Resource temporarily unavailable")
@@ -284,6 +300,8 @@ def main():
     ap.add_argument("--limit", type=int, default=0, help="stop after this many runs")
     ap.add_argument("--leak-check", action="store_true")
     ap.add_argument("--resources", action="store_true")
+    ap.add_argument("--trace", type=int, metavar="N",
+                    help="one run failing the N-th allocation, with its backtrace")
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
     for path in (args.binary, args.preload):
@@ -298,6 +316,13 @@ def main():
         site = w.site(pages=pages)
         proxy = w.proxy("proxy", site)
         env = w.env(HTTPS_PROXY="http://127.0.0.1:%d" % proxy.port)
+        if args.trace:
+            o = run(args.binary, dict(env, LD_PRELOAD=os.path.abspath(args.preload),
+                                      FAIL_ALLOC_AT=str(args.trace), FAIL_ALLOC_MODE=args.mode,
+                                      FAIL_ALLOC_TRACE="1"), args.trace)
+            print(decode_trace(args.binary, o.err))
+            print(o.describe().split("\n")[0])
+            return 0
         if args.resources:
             faults = resource_torture(args, w, env, expected_lines, proxy.port)
         else:
