@@ -12,6 +12,9 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
   // The document first, then the selector, both afresh on every call;
   // they are released in the reverse order at the end of this scope.
   auto document = html::parse_document(page_text, {.scripting = true});
+  if (!document && document.error() == html::parse_error::out_of_memory) {
+    return std::unexpected(judgement_error{"out of memory"});
+  }
   if (!document) {
     return std::unexpected(judgement_error{"page text of " + std::to_string(page_text.size()) +
                                            " bytes: " + std::string(html::describe(document.error()))});

@@ -104,6 +104,7 @@ std::atomic<std::uint64_t> allocations{0};
 std::atomic<std::uint64_t> thread_creations{0};
 std::atomic<int> state{0};  // 0 not started, 1 starting, 2 ready
 thread_local bool in_trace = false;
+thread_local bool exempt = false;  // a test's own server thread
 
 std::uint64_t parse_number(const char* text) {
   if (text == nullptr) return 0;
@@ -201,7 +202,7 @@ void trace_failure(std::uint64_t nth, std::size_t size) {
 
 // Counts one allocation of `size` bytes; true when it is to fail.
 bool should_fail(std::size_t size) {
-  if (in_trace) return false;
+  if (in_trace || exempt) return false;
   if (size < config.min_size) return false;
   const std::uint64_t nth = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
   const std::uint64_t at = config.fail_at.load(std::memory_order_relaxed);
@@ -392,6 +393,8 @@ void fail_alloc_disarm(void) {
   config.fail_at = 0;
   config.min_size = 0;
 }
+
+void fail_alloc_exempt_this_thread(void) { exempt = true; }
 
 void fail_thread_arm(std::uint64_t nth_from_now) {
   ensure_started();

@@ -13,6 +13,8 @@ std::uint64_t fail_alloc_count(void);
 // more count while armed. 0 disarms.
 void fail_alloc_arm(std::uint64_t nth_from_now, int from_on, std::size_t min_size);
 void fail_alloc_disarm(void);
+// Allocations of the calling thread (a test's own server) neither count nor fail.
+void fail_alloc_exempt_this_thread(void);
 // The `nth_from_now`-th pthread_create from now fails with EAGAIN; 0 disarms.
 void fail_thread_arm(std::uint64_t nth_from_now);
 }
