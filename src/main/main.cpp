@@ -66,18 +66,24 @@ void keep_released_blocks_for_the_next_page() {
 // failure is a value and the usual handler is back.
 std::terminate_handler usual_terminate = nullptr;
 
+[[noreturn]] void out_of_memory_before_main() {
+  constexpr std::string_view line = "authorsift: out of memory while starting\n";
+  if (::write(2, line.data(), line.size()) < 0) {
+    // Nothing more to tell: the status says it.
+  }
+  ::_exit(scan_abort_status);
+}
+
 [[noreturn]] void terminate_before_main() {
-  if (const std::exception_ptr thrown = std::current_exception()) {
-    try {
-      std::rethrow_exception(thrown);
-    } catch (const std::bad_alloc&) {
-      constexpr std::string_view line = "authorsift: out of memory while starting\n";
-      if (::write(2, line.data(), line.size()) < 0) {
-        // Nothing more to tell: the status says it.
-      }
-      ::_exit(scan_abort_status);
-    } catch (...) {
-    }
+  const std::exception_ptr thrown = std::current_exception();
+  // No exception at all: the one that was to be thrown could not even be
+  // allocated (the runtime's emergency pool comes from the heap too).
+  if (!thrown) out_of_memory_before_main();
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    out_of_memory_before_main();
+  } catch (...) {
   }
   if (usual_terminate != nullptr) usual_terminate();
   std::abort();
