@@ -29,10 +29,11 @@ end in one of two ways:
 A signal, another status, a run past the deadline, a lost or garbled line,
 or any other diagnostic is a fault; the faults are listed and the run fails.
 --leak-check says the binary is built with LeakSanitizer: a leak report
-(status 23) is a fault too.
+(status 23) is a fault too (with --preload built-in, for a program that has
+the failing allocator linked in).
 
 --resources instead runs the descriptor and thread torture: RLIMIT_NOFILE
-from 3 up, and the k-th pthread_create failing (the resolver's thread,
+from 4 up, and the k-th pthread_create failing (the resolver's thread,
 reached through a proxy named by host name), each run ending as planned or
 with status 101 and a builder or request error that carries the operating
 system's message.
@@ -165,7 +166,10 @@ def allocation_points(count, step, sample, edges):
 
 def allocation_torture(args, w, env, expected_lines):
     base = dict(env)
-    base["LD_PRELOAD"] = os.path.abspath(args.preload)
+    # "built-in": the program has the failing allocator linked in (the
+    # LeakSanitizer build), and reads the same variables.
+    if args.preload != "built-in":
+        base["LD_PRELOAD"] = os.path.abspath(args.preload)
     if args.leak_check:
         base["LSAN_OPTIONS"] = "exitcode=%d:print_suppressions=0" % LEAK_STATUS
     count_file = os.path.join(w.folder, "count")
@@ -260,11 +264,12 @@ def judge_resource_run(o, expected_lines):
 
 def resource_torture(args, w, env, expected_lines, proxy_port):
     faults = []
-    # Descriptors: the walk needs a handful at a time; from 3 (only the
-    # standard streams) up to where it runs as planned.
+    # Descriptors: the walk needs a handful at a time; from 4 (the standard
+    # streams and one more: with 3 the dynamic loader cannot even open the
+    # program's libraries) up to where it runs as planned.
     by_name = dict(env, HTTPS_PROXY="http://localhost:%d" % proxy_port)
     rows = []
-    for limit in range(3, 17):
+    for limit in range(4, 17):
         o = run(args.binary, by_name, "RLIMIT_NOFILE=%d" % limit, {resource.RLIMIT_NOFILE: limit})
         problem = judge_resource_run(o, expected_lines)
         rows.append((limit, o))
@@ -305,7 +310,7 @@ def main():
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
     for path in (args.binary, args.preload):
-        if not os.path.exists(path):
+        if path != "built-in" and not os.path.exists(path):
             sys.exit("torture: missing %s" % path)
     e2e.enter_namespace(sys.argv[1:])
 
