@@ -416,7 +416,12 @@ def scenario_fail_midway(w, binary):
 def scenario_out_of_memory_body(w, binary):
     """Page 2001 announces 8 GiB and streams it to a binary whose address
     space is capped at 1 GiB: the body cannot be held, a body error that
-    says so; page 2000's finding stays."""
+    says so; page 2000's finding stays. (AddressSanitizer's shadow memory
+    alone is larger than any such cap: a sanitized build skips this one.)"""
+    libraries = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+    if "libasan" in libraries:
+        print("e2e out_of_memory_body: skipped for a binary built with AddressSanitizer")
+        return
     pages = corpus.pages()
     pages[corpus.PATH % 2001] = ("endless", [("Content-Type", "text/html")], b"")
     site = w.site(pages=pages)
