@@ -63,6 +63,12 @@ bench:
 clean:
 	rm -rf $(BUILD_DIR)
 
+# Every allocation of a short walk failing in turn, and the other torture
+# runs (scripts/torture; needs root).
+.PHONY: torture
+torture: deps
+	scripts/torture
+
 # Watch the real binary scan a loopback copy of the site through a proxy,
 # inside a network namespace (needs root).
 demo: configure

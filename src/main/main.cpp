@@ -2,6 +2,12 @@
 // of every issue whose page shows the watched name as a comment's author link.
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string_view>
 
 #include "main/scan.h"
 #include "main/standard_output.h"
@@ -18,7 +24,8 @@ class finding_lines final : public finding_writer {
  public:
   explicit finding_lines(standard_output& out) : out_(out) {}
   std::expected<void, std::string> write_finding_line(std::int32_t issue_number) override {
-    return out_.write_line(issue_page_address(issue_number));
+    char room[issue_page_address_room];
+    return out_.write_line(issue_page_address(issue_number, room));
   }
 
  private:
@@ -52,9 +59,47 @@ void keep_released_blocks_for_the_next_page() {
   mallopt(M_TRIM_THRESHOLD, bytes);
 }
 
+// Before main, the static set-ups of the libraries run (Boost.Asio's for
+// OpenSSL among them), and one that finds no memory throws where nothing
+// can catch it. Until main starts, that ends the process as the scan abort
+// would, in words, rather than by the abort signal; from then on every
+// failure is a value and the usual handler is back.
+std::terminate_handler usual_terminate = nullptr;
+
+[[noreturn]] void out_of_memory_before_main() {
+  constexpr std::string_view line = "authorsift: out of memory while starting\n";
+  if (::write(2, line.data(), line.size()) < 0) {
+    // Nothing more to tell: the status says it.
+  }
+  ::_exit(scan_abort_status);
+}
+
+[[noreturn]] void terminate_before_main() {
+  const std::exception_ptr thrown = std::current_exception();
+  // No exception at all: the one that was to be thrown could not even be
+  // allocated (the runtime's emergency pool comes from the heap too).
+  if (!thrown) out_of_memory_before_main();
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    out_of_memory_before_main();
+  } catch (...) {
+  }
+  if (usual_terminate != nullptr) usual_terminate();
+  std::abort();
+}
+
+struct before_main_guard {
+  before_main_guard() { usual_terminate = std::set_terminate(terminate_before_main); }
+};
+// Priority 101, the first an application may use: before any library's
+// static set-up in this program.
+__attribute__((init_priority(101))) before_main_guard guard_before_main;
+
 }  // namespace
 
 int main() {
+  std::set_terminate(usual_terminate);
   prepare_standard_streams();
   keep_released_blocks_for_the_next_page();
   program_steps steps;

@@ -1,5 +1,7 @@
 #include "page_fetch/page_fetch_internal.h"
 
+#include <new>
+
 #include "proxy_settings/proxy_settings.h"
 #include "response_text/response_text.h"
 #include "url/url.h"
@@ -38,55 +40,85 @@ std::string fetch_error::describe() const {
 
 namespace {
 
-fetch_error error_of(const http::failure& failure, std::string_view address) {
-  const std::string requested(address);
-  switch (failure.phase) {
-    case http::failure_phase::build:
-      return {fetch_error_kind::builder_error, std::nullopt, failure.cause};
-    case http::failure_phase::request:
-      return {fetch_error_kind::request_error, requested, failure.cause};
-    case http::failure_phase::redirect:
-      return {fetch_error_kind::redirect_error, requested, failure.cause};
-    case http::failure_phase::body:
-      return {fetch_error_kind::body_error, std::nullopt, failure.cause};
-    case http::failure_phase::body_timeout:
-      return {fetch_error_kind::decode_error, std::nullopt, failure.cause};
+fetch_error_kind kind_of(http::failure_phase phase) {
+  switch (phase) {
+    case http::failure_phase::build: return fetch_error_kind::builder_error;
+    case http::failure_phase::request: return fetch_error_kind::request_error;
+    case http::failure_phase::redirect: return fetch_error_kind::redirect_error;
+    case http::failure_phase::body: return fetch_error_kind::body_error;
+    case http::failure_phase::body_timeout: return fetch_error_kind::decode_error;
   }
-  return {fetch_error_kind::request_error, requested, failure.cause};
+  return fetch_error_kind::request_error;
+}
+
+// The address is attached to request and redirect errors, copied before
+// the cause is moved.
+fetch_error error_of(http::failure& failure, std::optional<std::string_view> address) {
+  const fetch_error_kind kind = kind_of(failure.phase);
+  std::optional<std::string> attached;
+  if (address && (kind == fetch_error_kind::request_error || kind == fetch_error_kind::redirect_error)) {
+    attached.emplace(*address);
+  }
+  return {kind, std::move(attached), std::move(failure.cause)};
 }
 
 }  // namespace
 
 std::expected<std::string, fetch_error> fetch_page_text(std::string_view address,
                                                         const fetch_test_settings& settings) {
-  // Proxy table and trust store, once per process and before the first TLS
-  // context; later calls return at once.
-  prepare_process_settings();
-
-  auto parsed = url::parse(address);
-  if (!parsed) {
-    return std::unexpected(
-        fetch_error{fetch_error_kind::builder_error, std::nullopt, http::error(std::string(url::describe(parsed.error())))});
-  }
-  const bool has_host = parsed->kind_of_host() != url::host_kind::none &&
-                        parsed->kind_of_host() != url::host_kind::empty;
-  if (!has_host || (parsed->scheme() != "http" && parsed->scheme() != "https")) {
-    return std::unexpected(fetch_error{fetch_error_kind::builder_error, std::string(address),
-                                       http::error("URL scheme is not allowed")});
-  }
-
-  http::client_options options;
-  options.head_timeout = settings.timeout;
-  options.body_timeout = settings.timeout;
-  options.proxy_for = [](const url::url_record& request_address) {
-    return proxy_for(request_address);
+  // Memory running out is the error of the step it happens in, with a
+  // cause that needs no memory of its own.
+  const auto out_of_memory = [](fetch_error_kind kind) {
+    return std::unexpected(fetch_error{kind, std::nullopt, http::error("out of memory")});
   };
-  options.resolver = settings.resolver;
+  http::client_options options;
+  std::optional<url::url_record> parsed;
+  try {
+    // Proxy table and trust store, once per process and before the first
+    // TLS context; later calls return at once.
+    prepare_process_settings();
+
+    auto parsed_address = url::parse(address);
+    if (!parsed_address) {
+      return std::unexpected(fetch_error{fetch_error_kind::builder_error, std::nullopt,
+                                         http::error(std::string(url::describe(parsed_address.error())))});
+    }
+    const bool has_host = parsed_address->kind_of_host() != url::host_kind::none &&
+                          parsed_address->kind_of_host() != url::host_kind::empty;
+    if (!has_host ||
+        (parsed_address->scheme() != "http" && parsed_address->scheme() != "https")) {
+      return std::unexpected(fetch_error{fetch_error_kind::builder_error, std::string(address),
+                                         http::error("URL scheme is not allowed")});
+    }
+    parsed = std::move(*parsed_address);
+    options.head_timeout = settings.timeout;
+    options.body_timeout = settings.timeout;
+    options.proxy_for = [](const url::url_record& request_address) {
+      return proxy_for(request_address);
+    };
+    options.resolver = settings.resolver;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(fetch_error_kind::builder_error);
+  }
+
   auto fetched = http::get(*parsed, options);
-  if (!fetched) return std::unexpected(error_of(fetched.error(), address));
+  if (!fetched) {
+    try {
+      return std::unexpected(error_of(fetched.error(), address));
+    } catch (const std::bad_alloc&) {
+      // Not even the address could be copied: an error without it would
+      // pass for another, so it says what happened.
+      return std::unexpected(fetch_error{kind_of(fetched.error().phase), std::nullopt,
+                                         http::error("out of memory")});
+    }
+  }
   std::optional<std::string_view> content_type;
   if (fetched->content_type) content_type = *fetched->content_type;
-  return decode_response_text(content_type, std::move(fetched->body));
+  try {
+    return decode_response_text(content_type, std::move(fetched->body));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(fetch_error_kind::decode_error);
+  }
 }
 
 std::expected<std::string, fetch_error> fetch_page_text(std::string_view address) {

@@ -1,15 +1,20 @@
 #include "watched_name_match/watched_name_match.h"
 
+#include <new>
+
 #include "html/html.h"
 #include "selectors/selectors.h"
 
 namespace authorsift {
 
 std::expected<std::vector<std::string>, judgement_error> find_watched_links(
-    std::string_view page_text) {
+    std::string_view page_text) try {
   // The document first, then the selector, both afresh on every call;
   // they are released in the reverse order at the end of this scope.
   auto document = html::parse_document(page_text, {.scripting = true});
+  if (!document && document.error() == html::parse_error::out_of_memory) {
+    return std::unexpected(judgement_error{"out of memory"});
+  }
   if (!document) {
     return std::unexpected(judgement_error{"page text of " + std::to_string(page_text.size()) +
                                            " bytes: " + std::string(html::describe(document.error()))});
@@ -26,6 +31,10 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
     if (inner == watched_name) matches.push_back(std::move(inner));
   }
   return matches;
+} catch (const std::bad_alloc&) {
+  // The parse, the selection or an inner HTML found no memory. The words
+  // fit the string's own room: the error needs no memory either.
+  return std::unexpected(judgement_error{"out of memory"});
 }
 
 std::expected<void, std::string> judge_page(std::int32_t issue_number, std::string page_text,
@@ -37,6 +46,7 @@ std::expected<void, std::string> judge_page(std::int32_t issue_number, std::stri
     { const std::string released = std::move(page_text); }  // then the page text
     found = !matches->empty();
   }                                                 // then the match list
+  // Nothing from here on allocates: the writer formats the line in place.
   if (!found) return {};
   return writer.write_finding_line(issue_number);
 }

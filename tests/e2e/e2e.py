@@ -100,11 +100,18 @@ class run_result:
             self.rc, self.seconds, self.out[-3000:], self.err[-3000:])
 
 
-def run_binary(binary, env):
-    """Runs the binary with exactly `env` (nothing of ours leaks in)."""
+def run_binary(binary, env, address_space=None):
+    """Runs the binary with exactly `env` (nothing of ours leaks in), its
+    address space capped at `address_space` bytes when given."""
     started = time.monotonic()
+
+    def cap():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+
     completed = subprocess.run([binary], env=env, stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=RUN_TIMEOUT)
+                               capture_output=True, timeout=RUN_TIMEOUT,
+                               preexec_fn=cap if address_space else None)
     result = run_result(completed, time.monotonic() - started)
     print("e2e: binary %s" % result.describe().split("\n", 1)[0])
     return result
@@ -404,6 +411,27 @@ def scenario_fail_midway(w, binary):
                  ["request or response body error"])
     expect_requests(site.events, [page_request(n) for n in range(2000, 2201)], "site")
     expect_connects(proxy, [CONNECT_SITE] * 201)
+
+
+def scenario_out_of_memory_body(w, binary):
+    """Page 2001 announces 8 GiB and streams it to a binary whose address
+    space is capped at 1 GiB: the body cannot be held, a body error that
+    says so; page 2000's finding stays. (AddressSanitizer's shadow memory
+    alone is larger than any such cap: a sanitized build skips this one.)"""
+    libraries = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+    if "libasan" in libraries:
+        print("e2e out_of_memory_body: skipped for a binary built with AddressSanitizer")
+        return
+    pages = corpus.pages()
+    pages[corpus.PATH % 2001] = ("endless", [("Content-Type", "text/html")], b"")
+    site = w.site(pages=pages)
+    proxy = w.proxy("proxy", site)
+    result = run_binary(binary, w.env(HTTPS_PROXY="http://127.0.0.1:%d" % proxy.port),
+                        address_space=1 << 30)
+    expect_abort(result, corpus.ADDRESS % 2000 + "\n",
+                 ["(fetching the issue page of issue 2001): request or response body error: ",
+                  "out of memory"])
+    check("for url" not in result.err, "a body error names no address: %s" % result.describe())
 
 
 def scenario_tinyproxy(w, binary):

@@ -139,7 +139,9 @@ class site(_server):
 
     pages: {path: (status, headers list, body bytes)} or a callable(path) that
     returns that triple or None (404). A status of "truncate" sends the head
-    and half the body, then closes: a body that never completes.
+    and half the body, then closes: a body that never completes. A status of
+    "close" closes the connection without a byte of response; "endless"
+    announces 8 GiB and sends until the client goes.
     """
 
     def __init__(self, name, cert, key, pages, **kw):
@@ -181,6 +183,21 @@ class site(_server):
                     answer = (404, [("Content-Type", "text/html; charset=utf-8")],
                               b"<!DOCTYPE html><title>Not Found</title><p>Not Found</p>")
                 status, headers, body = answer
+                if status == "close":
+                    self.record(kind="response_sent", path=path, status="close")
+                    break
+                if status == "endless":
+                    # 8 GiB announced, sent until the client goes.
+                    self.record(kind="response_sent", path=path, status="endless")
+                    tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                b"Content-Length: 8589934592\r\n\r\n")
+                    block = b"<p>" + b"x" * (1 << 20)
+                    try:
+                        for _ in range(8 << 10):
+                            tls.sendall(block)
+                    except (OSError, ssl.SSLError):
+                        pass
+                    break
                 if status == "truncate":
                     out = (b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
                            b"Content-Length: %d\r\n\r\n" % len(body)) + body[:len(body) // 2]

@@ -2,9 +2,11 @@
 // connections live exactly as long as one call of http::get.
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "connection.h"
 #include "http/http_internal.h"
+#include "openssl_memory.h"
 #include "request.h"
 #include "response_reader.h"
 #include "tls.h"
@@ -32,6 +34,10 @@ class client {
 
   std::expected<response, failure> get(const url::url_record& address);
 
+  // The phase the exchange is in, for a failure that comes as an exception
+  // (memory running out) rather than as a value.
+  failure_phase phase() const { return phase_; }
+
  private:
   std::expected<exchange_result, step_error> exchange(const url::url_record& target,
                                                       const field_list& fields,
@@ -50,6 +56,7 @@ class client {
   ssl::context tls_;
   // Declared after the io_context and the TLS context: connections go first.
   std::vector<std::unique_ptr<connection>> idle_;
+  failure_phase phase_ = failure_phase::request;
 };
 
 std::string connection_key(const url::url_record& target,
@@ -216,6 +223,7 @@ std::expected<response, failure> client::get(const url::url_record& address) {
     std::optional<url::url_record> target =
         redirect_target(head.status(), head.location(), current);
     if (!target) {
+      phase_ = failure_phase::body;
       const clock::time_point body_deadline = clock::now() + options_.body_timeout;
       if (auto body = read_body(*exchanged->conn, head, body_deadline); !body) {
         const failure_phase phase =
@@ -238,23 +246,59 @@ std::expected<response, failure> client::get(const url::url_record& address) {
 
 }  // namespace detail
 
-std::expected<response, failure> get(const url::url_record& address,
-                                     const client_options& options) {
-  auto context = detail::make_tls_context();
-  if (!context) return std::unexpected(failure{failure_phase::build, std::move(context.error())});
+namespace {
+
+// The error with `root` as the last of its causes.
+error with_root_cause(const error& e, std::string_view root) {
+  if (!e.cause) return error(e.message, error(std::string(root)));
+  return error(e.message, with_root_cause(*e.cause, root));
+}
+
+std::expected<response, failure> fetch(const url::url_record& address,
+                                       const client_options& options) {
+  // Memory running out is a failure of the phase it happens in, said in
+  // words; the error made for it needs no memory of its own.
+  const auto out_of_memory = [](failure_phase phase) {
+    return std::unexpected(failure{phase, error("out of memory")});
+  };
   std::unique_ptr<detail::client> client;
   try {
+    auto context = detail::make_tls_context();
+    if (!context) return std::unexpected(failure{failure_phase::build, std::move(context.error())});
     client = std::make_unique<detail::client>(options, std::move(*context));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(failure_phase::build);
   } catch (const std::exception& e) {
     return std::unexpected(failure{failure_phase::build, error(e.what())});
   }
   try {
     return client->get(address);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(client->phase());
   } catch (const std::exception& e) {
     // Boost reports a few resource failures (SSL_new, descriptor limits)
     // by exception; they end this request like any other failure.
-    return std::unexpected(failure{failure_phase::request, error(e.what())});
+    return std::unexpected(failure{client->phase(), error(e.what())});
   }
+}
+
+}  // namespace
+
+std::expected<response, failure> get(const url::url_record& address,
+                                     const client_options& options) {
+  detail::watch_openssl_memory();
+  const std::uint64_t openssl_failures = detail::openssl_allocation_failures();
+  auto result = fetch(address, options);
+  if (!result && detail::openssl_allocation_failures() != openssl_failures) {
+    // OpenSSL found no memory on the way, and what it reported instead is
+    // what followed from that: said so at the end of the causes.
+    try {
+      result.error().cause = with_root_cause(result.error().cause, "OpenSSL ran out of memory");
+    } catch (const std::bad_alloc&) {
+      result.error().cause = error("out of memory");
+    }
+  }
+  return result;
 }
 
 std::expected<void, error> make_and_release_client_setup() {

@@ -8,8 +8,13 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <array>
+#include <cerrno>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace http::detail {
@@ -25,6 +30,10 @@ std::expected<std::vector<tcp::endpoint>, std::string> system_resolve(
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
   const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+  // The resolver's own words for these two say less than they could: memory
+  // ran out like anywhere else, and a system error has its errno.
+  if (rc == EAI_MEMORY) throw std::bad_alloc();
+  if (rc == EAI_SYSTEM) return std::unexpected(std::string(std::strerror(errno)));
   if (rc != 0) return std::unexpected(std::string(::gai_strerror(rc)));
   std::vector<tcp::endpoint> endpoints;
   for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
@@ -70,18 +79,45 @@ std::expected<std::vector<tcp::endpoint>, step_error> resolve(
 
   // getaddrinfo blocks and cannot be cancelled; it runs on a thread of its
   // own that reports back through the io_context. At the deadline the fetch
-  // still waits for that thread, so none outlives the call.
+  // still waits for that thread, so none outlives the call. Whatever the
+  // thread throws (memory running out, say) is carried back here and thrown
+  // again on the calling thread, never left to end the process.
   std::expected<std::vector<tcp::endpoint>, std::string> result;
-  bool done = false;
+  std::exception_ptr thrown;
+  std::atomic<bool> done{false};
   auto work = asio::make_work_guard(io);
-  std::thread worker([&] {
-    result = options.resolver ? hooked_resolve(options, host, port) : system_resolve(host, port);
-    asio::post(io, [&done] { done = true; });
-  });
-  const bool in_time = run_until(io, [&] { return done; }, deadline);
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        result = options.resolver ? hooked_resolve(options, host, port) : system_resolve(host, port);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      done = true;
+      // Wakes the waiting loop; posting needs memory, and if there is none
+      // stopping the loop wakes it as well.
+      try {
+        asio::post(io, [] {});
+      } catch (...) {
+        io.stop();
+      }
+    });
+  } catch (const std::system_error& e) {
+    return std::unexpected(
+        step_error{error("dns error", error("cannot start the resolver thread", error(e.code().message())))});
+  }
+  // The thread ends before anything here unwinds, whatever throws.
+  struct joiner {
+    std::thread& t;
+    ~joiner() {
+      if (t.joinable()) t.join();
+    }
+  } join_on_exit{worker};
+  const bool in_time = run_until(io, [&] { return done.load(); }, deadline);
   worker.join();
-  drain_until(io, [&] { return done; });
   work.reset();
+  if (thrown) std::rethrow_exception(thrown);
   if (!in_time) return std::unexpected(timed_out());
   if (!result) return std::unexpected(step_error{error("dns error", error(result.error()))});
   if (result->empty()) {

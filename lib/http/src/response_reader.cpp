@@ -5,6 +5,7 @@
 #include <boost/asio/ssl/error.hpp>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace http::detail {
@@ -148,15 +149,22 @@ class source_stream final : public detail::byte_stream {
 }  // namespace
 
 std::expected<response, failure> read_response(const byte_source& source) {
-  source_stream in(source);
-  const auto no_deadline = detail::clock::time_point::max();
-  auto head = detail::read_head(in, no_deadline);
-  if (!head) return std::unexpected(failure{failure_phase::request, std::move(head.error().why.cause)});
-  detail::response_parser& parser = **head;
-  if (auto body = detail::read_body(in, parser, no_deadline); !body) {
-    return std::unexpected(failure{failure_phase::body, std::move(body.error().cause)});
+  // Memory running out is a failure of the phase it happens in.
+  failure_phase phase = failure_phase::request;
+  try {
+    source_stream in(source);
+    const auto no_deadline = detail::clock::time_point::max();
+    auto head = detail::read_head(in, no_deadline);
+    if (!head) return std::unexpected(failure{phase, std::move(head.error().why.cause)});
+    detail::response_parser& parser = **head;
+    phase = failure_phase::body;
+    if (auto body = detail::read_body(in, parser, no_deadline); !body) {
+      return std::unexpected(failure{phase, std::move(body.error().cause)});
+    }
+    return response{parser.status(), parser.content_type(), std::move(parser.body())};
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(failure{phase, error("out of memory")});
   }
-  return response{parser.status(), parser.content_type(), std::move(parser.body())};
 }
 
 }  // namespace http

@@ -5,9 +5,11 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <cerrno>
 #include <string>
 
 #include "connect.h"
+#include "openssl_memory.h"
 
 namespace http::detail {
 
@@ -27,6 +29,44 @@ bool openssl_initialised() {
   static const bool ok =
       OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
   return ok;
+}
+
+// Whether OpenSSL's error queue holds a failure for lack of memory: its
+// own, or the system's ENOMEM (fopen's). The queue is emptied.
+bool queue_says_out_of_memory() {
+  bool found = false;
+  for (unsigned long code; (code = ERR_get_error()) != 0;) {
+    if ((ERR_GET_LIB(code) == ERR_LIB_SYS && ERR_GET_REASON(code) == ENOMEM) ||
+        ERR_GET_REASON(code) == ERR_R_MALLOC_FAILURE) {
+      found = true;
+    }
+  }
+  return found;
+}
+
+// X509_STORE_set_default_paths, step by step as OpenSSL takes it (the
+// default file, the default directory, the default store), so that a store
+// left empty or partial for lack of memory is an error rather than a store
+// that fails every verification for a false reason: OpenSSL's own version
+// clears its error queue at the end. A store that is missing or holds
+// nothing valid is still no error here.
+std::expected<void, error> load_default_verify_paths(X509_STORE* store) {
+  const auto out_of_memory = [] {
+    return std::unexpected(error("tls context", error("out of memory reading the trust store")));
+  };
+  ERR_clear_error();
+  const std::uint64_t failed_before = openssl_allocation_failures();
+  X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_file());
+  if (lookup != nullptr) X509_LOOKUP_load_file(lookup, nullptr, X509_FILETYPE_DEFAULT);
+  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory();
+  lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+  if (lookup != nullptr) X509_LOOKUP_add_dir(lookup, nullptr, X509_FILETYPE_DEFAULT);
+  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory();
+  lookup = X509_STORE_add_lookup(store, X509_LOOKUP_store());
+  if (lookup != nullptr) X509_LOOKUP_add_store(lookup, nullptr);
+  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory();
+  if (openssl_allocation_failures() != failed_before) return out_of_memory();
+  return {};
 }
 
 // Thrown out of the process store's initialiser so that a failed load is
@@ -70,14 +110,13 @@ std::string openssl_error_text(std::string_view fallback) {
 
 std::expected<trust_store_handle, error> load_default_trust_store() {
   if (!openssl_initialised()) {
-    return std::unexpected(error("trust store", error(openssl_error_text("OpenSSL failed to initialise"))));
+    return std::unexpected(error("tls context", error(openssl_error_text("OpenSSL failed to initialise"))));
   }
   trust_store_handle store(X509_STORE_new());
-  if (!store || X509_STORE_set_default_paths(store.get()) != 1) {
-    return std::unexpected(error("trust store", error(openssl_error_text("X509_STORE_new failed"))));
+  if (!store) return std::unexpected(error("tls context", error("out of memory reading the trust store")));
+  if (auto loaded = load_default_verify_paths(store.get()); !loaded) {
+    return std::unexpected(std::move(loaded.error()));
   }
-  // Missing paths leave entries on the error queue; they are not failures.
-  ERR_clear_error();
   return store;
 }
 

@@ -89,6 +89,8 @@ struct parse_options {
 enum class parse_error : std::uint8_t {
   // The text is 2^32 bytes or longer; node and string offsets are 32-bit.
   input_too_large,
+  // Memory ran out while the tree was being built; nothing of it is kept.
+  out_of_memory,
 };
 std::string_view describe(parse_error error);
 
@@ -156,7 +158,7 @@ class document {
 
 // Parses a complete document (13.2, starting in the "initial" insertion mode).
 // A U+FEFF at the very start is skipped. Fails only for text of 2^32 bytes or
-// more, before any parsing.
+// more, before any parsing, and when memory runs out.
 std::expected<document, parse_error> parse_document(std::string_view text,
                                                     parse_options options = {});
 

@@ -97,6 +97,8 @@ std::string_view describe(parse_error error) {
   switch (error) {
     case parse_error::input_too_large:
       return "the text is 4 GiB (2^32 bytes) or longer, more than the parser accepts";
+    case parse_error::out_of_memory:
+      return "out of memory";
   }
   return "parse error";
 }

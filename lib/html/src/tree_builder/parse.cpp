@@ -1,4 +1,6 @@
 // The library's parse entry points.
+#include <new>
+
 #include "tree_builder/tree_builder.h"
 
 namespace html {
@@ -14,12 +16,16 @@ std::string_view without_bom(std::string_view text) {
 
 std::expected<document, parse_error> parse_document(std::string_view text, parse_options options) {
   if (text.size() > max_input) return std::unexpected(parse_error::input_too_large);
-  document doc;
-  {
-    tree_builder builder(doc, without_bom(text), options.scripting);
-    builder.run_document();
+  try {
+    document doc;
+    {
+      tree_builder builder(doc, without_bom(text), options.scripting);
+      builder.run_document();
+    }
+    return doc;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(parse_error::out_of_memory);
   }
-  return doc;
 }
 
 std::expected<document, parse_error> parse_fragment(std::string_view text,
@@ -27,15 +33,19 @@ std::expected<document, parse_error> parse_fragment(std::string_view text,
                                                     element_namespace context_ns,
                                                     parse_options options) {
   if (text.size() > max_input) return std::unexpected(parse_error::input_too_large);
-  document doc;
-  {
+  try {
+    document doc;
     // A fragment is a string (13.2.8, as innerHTML hands it over), not bytes
     // being decoded: a leading U+FEFF is content, and skipping it would lose
     // it from markup whose text starts with one.
-    tree_builder builder(doc, text, options.scripting);
-    builder.run_fragment(context_local_name, context_ns);
+    {
+      tree_builder builder(doc, text, options.scripting);
+      builder.run_fragment(context_local_name, context_ns);
+    }
+    return doc;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(parse_error::out_of_memory);
   }
-  return doc;
 }
 
 }  // namespace html

@@ -87,6 +87,9 @@ struct client_options {
 };
 
 // One GET of `address` (an http or https URL with a host) with redirects.
+// Nothing is thrown: memory running out is a failure of the phase it
+// happens in, with the cause "out of memory", and so is an exception on one
+// of the client's own threads, carried back to the caller's.
 std::expected<response, failure> get(const url::url_record& address,
                                      const client_options& options = {});
 

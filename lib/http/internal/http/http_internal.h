@@ -34,7 +34,7 @@ struct source_read {
 // Fills the front of `into` with at least one byte, or says why it cannot.
 using byte_source = std::function<source_read(std::span<char> into)>;
 // A failure is failure_phase::request up to the end of the final head and
-// failure_phase::body after it.
+// failure_phase::body after it; memory running out too ("out of memory").
 std::expected<response, failure> read_response(const byte_source& source);
 
 // The exact bytes of a CONNECT request for host:port (RFC 9110 section

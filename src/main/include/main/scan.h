@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ static_assert(issue_page_address_prefix.substr(8, site_host.size()) == site_host
 
 // The prefix followed by n in decimal: no sign, leading zeros or grouping.
 std::string issue_page_address(std::int32_t issue_number);
+
+// The same written into `room`, which fits any issue number; the address is
+// the returned view of it. Needs no memory, for the finding line.
+inline constexpr std::size_t issue_page_address_room = issue_page_address_prefix.size() + 12;
+std::string_view issue_page_address(std::int32_t issue_number,
+                                    std::span<char, issue_page_address_room> room);
 
 // What a step of the scan hands back when it fails: the error's full
 // description, already rendered by the part that owns the error.
@@ -45,12 +52,15 @@ class scan_steps {
 };
 
 // Why the scan ended early: the step that failed, by its place in the
-// source, and the error's full description.
+// source, and the error's full description. When memory ran out before the
+// step could even put its error in words, the error is empty and
+// out_of_memory says so.
 struct scan_abort {
   std::source_location step;
-  std::string what;         // the step, in words: "fetching the issue page"
+  std::string_view what;    // the step, in words: "fetching the issue page"
   std::optional<std::int32_t> issue_number;  // none for the closing line
   step_error error;
+  bool out_of_memory = false;
 };
 
 // Walks first_issue_number .. end_issue_number - 1 in ascending order, one
@@ -60,8 +70,9 @@ std::expected<void, scan_abort> run_scan(scan_steps& steps, standard_output& out
 // The diagnostic of a scan abort, one line, as written to standard error.
 std::string describe(const scan_abort& abort);
 
-// Writes the diagnostic to standard error. The exit status that follows is
-// scan_abort_status.
+// Writes the diagnostic to standard error, as describe() words it but
+// without allocating, so that it is written when memory has run out too.
+// The exit status that follows is scan_abort_status.
 void report_scan_abort(const scan_abort& abort);
 constexpr int scan_abort_status = 101;
 

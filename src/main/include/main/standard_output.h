@@ -17,7 +17,6 @@ class standard_output {
 
  private:
   int descriptor_;
-  std::string buffer_;
 };
 
 // Process start-up: each of the descriptors 0, 1 and 2 that is not open is

@@ -15,8 +15,9 @@ constexpr std::string_view name_link_selector =
     "div:nth-child(1)>div:nth-child(1)>h3:nth-child(3)>div:nth-child(1)>"
     "strong:nth-child(1)>a:nth-child(1)";
 
-// Why a page could not be judged: the selector did not parse, or the page
-// text is too long for the parser (2^32 bytes or more).
+// Why a page could not be judged: the selector did not parse, the page
+// text is too long for the parser (2^32 bytes or more), or memory ran out
+// ("out of memory") in the parse, the selection or an inner HTML.
 struct judgement_error {
   std::string description;
 };
