@@ -236,6 +236,9 @@ __attribute__((destructor)) void write_count() {
 
 __attribute__((constructor)) void warm_up() {
   ensure_started();
+  // A sanitizer runtime set up from the program's preinit array allocates,
+  // and so starts us, before the environment can be read: read it again now.
+  read_settings();
   // backtrace() loads the unwinder on its first call, which allocates:
   // done here, so that a trace at the failure allocates nothing.
   if (config.trace) {

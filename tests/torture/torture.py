@@ -161,7 +161,7 @@ def allocation_points(count, step, sample, edges):
     points = set(range(1, min(count, edges) + 1))
     points |= set(range(max(1, count - edges + 1), count + 1))
     points |= set(range(1, count + 1, max(1, step)))
-    return sorted(points), step
+    return sorted(points), step, edges
 
 
 def allocation_torture(args, w, env, expected_lines):
@@ -180,13 +180,13 @@ def allocation_torture(args, w, env, expected_lines):
                  % (problem or "another error", counted.describe()))
     with open(count_file) as f:
         count = int(f.read())
-    points, step = allocation_points(count, args.step, args.sample, args.edges)
+    points, step, edges = allocation_points(count, args.step, args.sample, args.edges)
     if args.limit:
         points = points[:args.limit]
     print("torture: the walk makes %d allocations (run with nothing failing: %.2f s); "
           "%d runs, mode %s, N = 1..%d and %d..%d every one, step %d between"
-          % (count, counted.seconds, len(points), args.mode, min(count, args.edges),
-             max(1, count - args.edges + 1), count, step), flush=True)
+          % (count, counted.seconds, len(points), args.mode, min(count, edges),
+             max(1, count - edges + 1), count, step), flush=True)
 
     def one(n):
         e = dict(base, FAIL_ALLOC_AT=str(n), FAIL_ALLOC_MODE=args.mode)
