@@ -46,6 +46,11 @@ fetch_error_kind kind_of(http::failure_phase phase) {
     case http::failure_phase::request: return fetch_error_kind::request_error;
     case http::failure_phase::redirect: return fetch_error_kind::redirect_error;
     case http::failure_phase::body: return fetch_error_kind::body_error;
+    // The fetch's fixed table of failures, which its diagnostics follow,
+    // files a body that does not arrive within its deadline under
+    // decode_error ("error decoding response body"), not body_error. The
+    // kinds stay as that table has them, since what reads our diagnostics
+    // may rely on them; the cause says "operation timed out" all the same.
     case http::failure_phase::body_timeout: return fetch_error_kind::decode_error;
   }
   return fetch_error_kind::request_error;
@@ -69,7 +74,7 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
   // Memory running out is the error of the step it happens in, with a
   // cause that needs no memory of its own.
   const auto out_of_memory = [](fetch_error_kind kind) {
-    return std::unexpected(fetch_error{kind, std::nullopt, http::error("out of memory")});
+    return std::unexpected(fetch_error{kind, std::nullopt, http::error(http::error_code::out_of_memory)});
   };
   http::client_options options;
   std::optional<url::url_record> parsed;
@@ -88,7 +93,7 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
     if (!has_host ||
         (parsed_address->scheme() != "http" && parsed_address->scheme() != "https")) {
       return std::unexpected(fetch_error{fetch_error_kind::builder_error, std::string(address),
-                                         http::error("URL scheme is not allowed")});
+                                         http::error(http::error_code::url_scheme_not_allowed)});
     }
     parsed = std::move(*parsed_address);
     options.head_timeout = settings.timeout;
@@ -109,7 +114,7 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
       // Not even the address could be copied: an error without it would
       // pass for another, so it says what happened.
       return std::unexpected(fetch_error{kind_of(fetched.error().phase), std::nullopt,
-                                         http::error("out of memory")});
+                                         http::error(http::error_code::out_of_memory)});
     }
   }
   std::optional<std::string_view> content_type;

@@ -91,7 +91,7 @@ TEST_P(hostile_servers, end_as_the_error_table_says_and_leave_nothing_behind) {
         EXPECT_FALSE(result.error().address.has_value()) << result.error().describe();
       }
       ASSERT_TRUE(result.error().cause.has_value());
-      EXPECT_NE(result.error().cause->message.find(s.cause), std::string::npos) << result.error().describe();
+      EXPECT_NE(result.error().cause->text().find(s.cause), std::string::npos) << result.error().describe();
       if (slow) {
         EXPECT_GE(took, deadline);
       }

@@ -54,12 +54,12 @@ TEST(http_tunnel_reply, judged_by_start_end_and_size) {
 }
 
 TEST(http_tunnel_reply, failure_texts) {
-  EXPECT_EQ(http::tunnel_failure_text(tunnel_reply_state::too_long),
+  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::too_long)),
             "proxy headers too long for tunnel");
-  EXPECT_EQ(http::tunnel_failure_text(tunnel_reply_state::auth_required),
+  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::auth_required)),
             "proxy authentication required");
-  EXPECT_EQ(http::tunnel_failure_text(tunnel_reply_state::unsuccessful), "unsuccessful tunnel");
-  EXPECT_EQ(http::tunnel_failure_text(tunnel_reply_state::eof), "unexpected eof while tunneling");
+  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::unsuccessful)), "unsuccessful tunnel");
+  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::eof)), "unexpected eof while tunneling");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(page_fetch_fetch_error, description_is_kind_address_then_causes) {
   const fetch_error plain{fetch_error_kind::body_error, std::nullopt, std::nullopt};
   EXPECT_EQ(plain.describe(), "request or response body error");
   const fetch_error full{fetch_error_kind::request_error, "https://h/x",
-                         http::error("tcp connect error", http::error("Connection refused"))};
+                         http::error(http::error_code::tcp_connect_error, http::error("Connection refused"))};
   EXPECT_EQ(full.describe(),
             "error sending request for url (https://h/x): tcp connect error: Connection refused");
   EXPECT_EQ(authorsift::kind_text(fetch_error_kind::builder_error), "builder error");
@@ -62,7 +62,7 @@ TEST(page_fetch_builder_error, unparsable_or_not_http) {
   EXPECT_EQ(unparsable.error().kind, fetch_error_kind::builder_error);
   EXPECT_FALSE(unparsable.error().address);
   ASSERT_TRUE(unparsable.error().cause);
-  EXPECT_FALSE(unparsable.error().cause->message.empty());
+  EXPECT_FALSE(unparsable.error().cause->text().empty());
   EXPECT_TRUE(unparsable.error().describe().starts_with("builder error: "))
       << unparsable.error().describe();
 

@@ -39,13 +39,13 @@ class client {
   failure_phase phase() const { return phase_; }
 
  private:
-  std::expected<exchange_result, step_error> exchange(const url::url_record& target,
+  std::expected<exchange_result, step_failure> exchange(const url::url_record& target,
                                                       const field_list& fields,
                                                       clock::time_point deadline);
-  std::expected<std::unique_ptr<connection>, step_error> open_connection(
+  std::expected<std::unique_ptr<connection>, step_failure> open_connection(
       const url::url_record& target, const std::optional<proxy_endpoint>& proxy,
       const std::string& key, clock::time_point deadline);
-  std::expected<void, step_error> open_tunnel(connection& conn, const url::url_record& target,
+  std::expected<void, step_failure> open_tunnel(connection& conn, const url::url_record& target,
                                               const proxy_endpoint& proxy,
                                               clock::time_point deadline);
   std::unique_ptr<connection> take_idle(const std::string& key);
@@ -107,7 +107,7 @@ void client::keep_if_reusable(exchange_result& done) {
   }
 }
 
-std::expected<void, step_error> client::open_tunnel(connection& conn,
+std::expected<void, step_failure> client::open_tunnel(connection& conn,
                                                     const url::url_record& target,
                                                     const proxy_endpoint& proxy,
                                                     clock::time_point deadline) {
@@ -115,7 +115,7 @@ std::expected<void, step_error> client::open_tunnel(connection& conn,
       target.hostname(), target.effective_port().value_or(443), proxy.basic_credentials);
   if (const io_result w = conn.write_all(request, deadline); w.timed_out || w.ec) {
     if (w.timed_out) return std::unexpected(timed_out());
-    return std::unexpected(step_error{error("error writing to proxy", error(w.ec.message()))});
+    return std::unexpected(step_failure{error(error_code::error_writing_to_proxy, error(w.ec.message()))});
   }
   std::string reply(tunnel_reply_buffer_size, '\0');
   std::size_t filled = 0;
@@ -124,19 +124,19 @@ std::expected<void, step_error> client::open_tunnel(connection& conn,
         conn.read_some(asio::buffer(reply.data() + filled, reply.size() - filled), deadline);
     if (r.timed_out) return std::unexpected(timed_out());
     if (r.ec && !is_end_of_stream(r.ec)) {
-      return std::unexpected(step_error{error("error reading from proxy", error(r.ec.message()))});
+      return std::unexpected(step_failure{error(error_code::error_reading_from_proxy, error(r.ec.message()))});
     }
     filled += r.bytes;
     const tunnel_reply_state state =
         judge_tunnel_reply(std::string_view(reply.data(), filled), r.ec.failed());
     if (state == tunnel_reply_state::open) return {};
     if (state != tunnel_reply_state::need_more) {
-      return std::unexpected(step_error{error(std::string(tunnel_failure_text(state)))});
+      return std::unexpected(step_failure{error(tunnel_failure(state))});
     }
   }
 }
 
-std::expected<std::unique_ptr<connection>, step_error> client::open_connection(
+std::expected<std::unique_ptr<connection>, step_failure> client::open_connection(
     const url::url_record& target, const std::optional<proxy_endpoint>& proxy,
     const std::string& key, clock::time_point deadline) {
   const std::string host = proxy ? proxy->host : target.hostname();
@@ -164,7 +164,7 @@ std::expected<std::unique_ptr<connection>, step_error> client::open_connection(
   return conn;
 }
 
-std::expected<exchange_result, step_error> client::exchange(const url::url_record& target,
+std::expected<exchange_result, step_failure> client::exchange(const url::url_record& target,
                                                             const field_list& fields,
                                                             clock::time_point deadline) {
   const std::optional<proxy_endpoint> proxy =
@@ -190,7 +190,7 @@ std::expected<exchange_result, step_error> client::exchange(const url::url_recor
         conn.reset();
         continue;
       }
-      return std::unexpected(step_error{error("error writing request", error(w.ec.message()))});
+      return std::unexpected(step_failure{error(error_code::error_writing_request, error(w.ec.message()))});
     }
     auto head = read_head(*conn, deadline);
     if (!head) {
@@ -208,7 +208,7 @@ std::expected<response, failure> client::get(const url::url_record& address) {
   if ((address.scheme() != "http" && address.scheme() != "https") ||
       address.kind_of_host() == url::host_kind::none ||
       address.kind_of_host() == url::host_kind::empty) {
-    return std::unexpected(failure{failure_phase::build, error("URL scheme is not allowed")});
+    return std::unexpected(failure{failure_phase::build, error(error_code::url_scheme_not_allowed)});
   }
   const clock::time_point head_deadline = clock::now() + options_.head_timeout;
   url::url_record current = address;
@@ -234,7 +234,7 @@ std::expected<response, failure> client::get(const url::url_record& address) {
     }
     requested.push_back(current.href());
     if (requested.size() >= redirect_limit) {
-      return std::unexpected(failure{failure_phase::redirect, error("too many redirects")});
+      return std::unexpected(failure{failure_phase::redirect, error(error_code::too_many_redirects)});
     }
     apply_redirect(head.status(), current, *target, fields);
     keep_if_reusable(*exchanged);
@@ -249,9 +249,10 @@ std::expected<response, failure> client::get(const url::url_record& address) {
 namespace {
 
 // The error with `root` as the last of its causes.
-error with_root_cause(const error& e, std::string_view root) {
-  if (!e.cause) return error(e.message, error(std::string(root)));
-  return error(e.message, with_root_cause(*e.cause, root));
+error with_root_cause(const error& e, error_code root) {
+  error copy = e;
+  copy.cause = std::make_shared<const error>(e.cause ? with_root_cause(*e.cause, root) : error(root));
+  return copy;
 }
 
 std::expected<response, failure> fetch(const url::url_record& address,
@@ -259,7 +260,7 @@ std::expected<response, failure> fetch(const url::url_record& address,
   // Memory running out is a failure of the phase it happens in, said in
   // words; the error made for it needs no memory of its own.
   const auto out_of_memory = [](failure_phase phase) {
-    return std::unexpected(failure{phase, error("out of memory")});
+    return std::unexpected(failure{phase, error(error_code::out_of_memory)});
   };
   std::unique_ptr<detail::client> client;
   try {
@@ -293,9 +294,9 @@ std::expected<response, failure> get(const url::url_record& address,
     // OpenSSL found no memory on the way, and what it reported instead is
     // what followed from that: said so at the end of the causes.
     try {
-      result.error().cause = with_root_cause(result.error().cause, "OpenSSL ran out of memory");
+      result.error().cause = with_root_cause(result.error().cause, error_code::openssl_out_of_memory);
     } catch (const std::bad_alloc&) {
-      result.error().cause = error("out of memory");
+      result.error().cause = error(error_code::out_of_memory);
     }
   }
   return result;

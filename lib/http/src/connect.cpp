@@ -70,7 +70,7 @@ std::string_view unbracketed(std::string_view host) {
   return host;
 }
 
-std::expected<std::vector<tcp::endpoint>, step_error> resolve(
+std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
     asio::io_context& io, const std::string& host, std::uint16_t port,
     const client_options& options, clock::time_point deadline) {
   boost::system::error_code literal_ec;
@@ -105,7 +105,7 @@ std::expected<std::vector<tcp::endpoint>, step_error> resolve(
     });
   } catch (const std::system_error& e) {
     return std::unexpected(
-        step_error{error("dns error", error("cannot start the resolver thread", error(e.code().message())))});
+        step_failure{error(error_code::dns_error, error(error_code::resolver_thread_not_started, error(e.code().message())))});
   }
   // The thread ends before anything here unwinds, whatever throws.
   struct joiner {
@@ -119,9 +119,9 @@ std::expected<std::vector<tcp::endpoint>, step_error> resolve(
   work.reset();
   if (thrown) std::rethrow_exception(thrown);
   if (!in_time) return std::unexpected(timed_out());
-  if (!result) return std::unexpected(step_error{error("dns error", error(result.error()))});
+  if (!result) return std::unexpected(step_failure{error(error_code::dns_error, error(result.error()))});
   if (result->empty()) {
-    return std::unexpected(step_error{error("dns error", error("no addresses for host"))});
+    return std::unexpected(step_failure{error(error_code::dns_error, error(error_code::no_addresses_for_host))});
   }
   return std::move(*result);
 }
@@ -147,7 +147,7 @@ class dual_stack_connector {
     }
   }
 
-  std::expected<tcp::socket, step_error> run(clock::time_point deadline) {
+  std::expected<tcp::socket, step_failure> run(clock::time_point deadline) {
     start(groups_[0]);
     if (!groups_[1].endpoints.empty() && !groups_[1].started) {
       ++pending_;
@@ -163,7 +163,7 @@ class dual_stack_connector {
     if (winner_) return std::move(*winner_);
     if (!in_time) return std::unexpected(timed_out());
     return std::unexpected(
-        step_error{error("tcp connect error", error(last_error_.message()))});
+        step_failure{error(error_code::tcp_connect_error, error(last_error_.message()))});
   }
 
  private:
@@ -247,7 +247,7 @@ class dual_stack_connector {
 
 }  // namespace
 
-std::expected<tcp::socket, step_error> connect_dual_stack(
+std::expected<tcp::socket, step_failure> connect_dual_stack(
     asio::io_context& io, const std::vector<tcp::endpoint>& endpoints,
     clock::time_point deadline) {
   dual_stack_connector connector(io, endpoints);

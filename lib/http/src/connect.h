@@ -15,18 +15,18 @@ namespace http::detail {
 using tcp = asio::ip::tcp;
 
 // Why a step ended without its result.
-struct step_error {
+struct step_failure {
   error cause;
   bool timed_out = false;
 };
 
-inline step_error timed_out() { return step_error{error("operation timed out"), true}; }
+inline step_failure timed_out() { return step_failure{error(error_code::operation_timed_out), true}; }
 
 // The addresses of `host` (a name, an IPv4 literal, or an IPv6 literal with
 // or without brackets). A literal is used as it is; a name is resolved with
 // getaddrinfo (or the test resolver) on a thread of its own that has ended
 // when this returns.
-std::expected<std::vector<tcp::endpoint>, step_error> resolve(
+std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
     asio::io_context& io, const std::string& host, std::uint16_t port,
     const client_options& options, clock::time_point deadline);
 
@@ -34,7 +34,7 @@ std::expected<std::vector<tcp::endpoint>, step_error> resolve(
 // first endpoint's family in order at once and the other family's group 300
 // ms later, or as soon as the first group has failed. The first connection
 // made wins. TCP_NODELAY is set on it.
-std::expected<tcp::socket, step_error> connect_dual_stack(
+std::expected<tcp::socket, step_failure> connect_dual_stack(
     asio::io_context& io, const std::vector<tcp::endpoint>& endpoints,
     clock::time_point deadline);
 

@@ -49,7 +49,7 @@ io_result connection::write_all(std::string_view bytes, clock::time_point deadli
       deadline);
 }
 
-std::expected<void, step_error> connection::start_tls(ssl::context& context,
+std::expected<void, step_failure> connection::start_tls(ssl::context& context,
                                                       std::string_view host,
                                                       clock::time_point deadline) {
   SSL* handle = nullptr;
@@ -61,7 +61,7 @@ std::expected<void, step_error> connection::start_tls(ssl::context& context,
     handle = stream_.emplace<2>(std::move(inner), context).native_handle();
   }
   if (auto prepared = prepare_tls_connection(handle, host); !prepared) {
-    return std::unexpected(step_error{prepared.error()});
+    return std::unexpected(step_failure{prepared.error()});
   }
   const io_result r = await(
       [&](auto handler) {
@@ -81,7 +81,7 @@ std::expected<void, step_error> connection::start_tls(ssl::context& context,
     error detail = verify != X509_V_OK
                        ? error(r.ec.message(), error(X509_verify_cert_error_string(verify)))
                        : error(r.ec.message());
-    return std::unexpected(step_error{error("tls handshake failed", std::move(detail))});
+    return std::unexpected(step_failure{error(error_code::tls_handshake_failed, std::move(detail))});
   }
   return {};
 }

@@ -38,16 +38,16 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
   parser->eager(false);
   std::vector<char> buffer;
   const auto fail = [&](error why) {
-    return std::unexpected(head_failure{step_error{std::move(why)}, !received_any});
+    return std::unexpected(head_failure{step_failure{std::move(why)}, !received_any});
   };
   for (;;) {
     if (!in.pending.empty()) {
       beast::error_code ec;
       const std::size_t used = parser->put(asio::buffer(in.pending), ec);
       in.pending.erase(0, used);
-      if (ec == beast::http::error::header_limit) return fail(error("message head is too large"));
+      if (ec == beast::http::error::header_limit) return fail(error(error_code::message_head_too_large));
       if (ec && ec != beast::http::error::need_more) {
-        return fail(error("invalid HTTP response", error(ec.message())));
+        return fail(error(error_code::invalid_http_response, error(ec.message())));
       }
       if (parser->is_header_done()) {
         // RFC 9110 section 15.2: interim responses precede the final one.
@@ -60,24 +60,24 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
       }
     }
     const std::size_t held = in.pending.size();
-    if (held >= max_head_bytes) return fail(error("message head is too large"));
+    if (held >= max_head_bytes) return fail(error(error_code::message_head_too_large));
     // The buffer starts at 8192 bytes and doubles up to the head limit.
     const std::size_t room = std::min(std::max(held, initial_read_buffer), max_head_bytes - held);
     const io_result r = read_more(in, buffer, room, deadline);
     if (r.bytes > 0) received_any = true;
     if (r.timed_out) return std::unexpected(head_failure{timed_out(), false});
     if (r.ec && r.bytes == 0) {
-      if (is_end_of_stream(r.ec)) return fail(error("connection closed before message completed"));
-      return fail(error("connection error", error(r.ec.message())));
+      if (is_end_of_stream(r.ec)) return fail(error(error_code::connection_closed_before_message_completed));
+      return fail(error(error_code::connection_error, error(r.ec.message())));
     }
   }
 }
 
-std::expected<void, step_error> read_body(byte_stream& in, response_parser& parser,
+std::expected<void, step_failure> read_body(byte_stream& in, response_parser& parser,
                                           clock::time_point deadline) {
   const auto fail = [](error why) {
     return std::unexpected(
-        step_error{error("error reading a body from connection", std::move(why))});
+        step_failure{error(error_code::error_reading_body, std::move(why))});
   };
   parser.eager(true);
   std::vector<char> buffer;
@@ -100,14 +100,14 @@ std::expected<void, step_error> read_body(byte_stream& in, response_parser& pars
         // section 6.3, item 8) that ends the body; otherwise it is early.
         beast::error_code ec;
         parser.put_eof(ec);
-        if (ec) return fail(error("connection closed before message completed"));
+        if (ec) return fail(error(error_code::connection_closed_before_message_completed));
         return {};
       }
       if (r.ec == asio::ssl::error::stream_truncated) {
         // RFC 9112 section 9.8: without a closure alert only Content-Length
         // or the last chunk can show the body is whole; a body delimited by
         // the connection's end may have been cut by a third party.
-        return fail(error("connection closed without TLS close_notify"));
+        return fail(error(error_code::connection_closed_without_close_notify));
       }
       return fail(error(r.ec.message()));
     }
@@ -163,7 +163,7 @@ std::expected<response, failure> read_response(const byte_source& source) {
     }
     return response{parser.status(), parser.content_type(), std::move(parser.body())};
   } catch (const std::bad_alloc&) {
-    return std::unexpected(failure{phase, error("out of memory")});
+    return std::unexpected(failure{phase, error(error_code::out_of_memory)});
   }
 }
 

@@ -13,7 +13,7 @@
 namespace http::detail {
 
 struct head_failure {
-  step_error why;
+  step_failure why;
   // The stream gave nothing back: not one byte of a response. On a reused
   // connection this is how a peer's close of an idle connection shows, and
   // the request may go again on a new one.
@@ -26,7 +26,7 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
     byte_stream& in, clock::time_point deadline);
 
 // Reads the rest of the message whose head `parser` holds into its body.
-std::expected<void, step_error> read_body(byte_stream& in, response_parser& parser,
+std::expected<void, step_failure> read_body(byte_stream& in, response_parser& parser,
                                           clock::time_point deadline);
 
 bool is_end_of_stream(const boost::system::error_code& ec);

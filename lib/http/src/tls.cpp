@@ -52,7 +52,7 @@ bool queue_says_out_of_memory() {
 // nothing valid is still no error here.
 std::expected<void, error> load_default_verify_paths(X509_STORE* store) {
   const auto out_of_memory = [] {
-    return std::unexpected(error("tls context", error("out of memory reading the trust store")));
+    return std::unexpected(error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
   };
   ERR_clear_error();
   const std::uint64_t failed_before = openssl_allocation_failures();
@@ -110,10 +110,10 @@ std::string openssl_error_text(std::string_view fallback) {
 
 std::expected<trust_store_handle, error> load_default_trust_store() {
   if (!openssl_initialised()) {
-    return std::unexpected(error("tls context", error(openssl_error_text("OpenSSL failed to initialise"))));
+    return std::unexpected(error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
   }
   trust_store_handle store(X509_STORE_new());
-  if (!store) return std::unexpected(error("tls context", error("out of memory reading the trust store")));
+  if (!store) return std::unexpected(error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
   if (auto loaded = load_default_verify_paths(store.get()); !loaded) {
     return std::unexpected(std::move(loaded.error()));
   }
@@ -122,10 +122,10 @@ std::expected<trust_store_handle, error> load_default_trust_store() {
 
 std::expected<tls_context_handle, error> make_tls_context() {
   if (!openssl_initialised()) {
-    return std::unexpected(error("tls context", error(openssl_error_text("OpenSSL failed to initialise"))));
+    return std::unexpected(error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
   }
   tls_context_handle ctx(SSL_CTX_new(TLS_method()));
-  if (!ctx) return std::unexpected(error("tls context", error(openssl_error_text("SSL_CTX_new failed"))));
+  if (!ctx) return std::unexpected(error(error_code::tls_context, error(openssl_error_text("SSL_CTX_new failed"))));
   // OpenSSL 3 starts a context with options of its own (no compression,
   // TLS 1.3 middlebox compatibility); this client sets its list and no other.
   SSL_CTX_clear_options(ctx.get(), SSL_CTX_get_options(ctx.get()));
@@ -135,7 +135,7 @@ std::expected<tls_context_handle, error> make_tls_context() {
   if (SSL_CTX_set_cipher_list(ctx.get(), client_cipher_list) != 1 ||
       SSL_CTX_set_min_proto_version(ctx.get(), TLS1_VERSION) != 1 ||
       SSL_CTX_set_max_proto_version(ctx.get(), 0) != 1) {
-    return std::unexpected(error("tls context", error(openssl_error_text("bad TLS settings"))));
+    return std::unexpected(error(error_code::tls_context, error(openssl_error_text("bad TLS settings"))));
   }
   // The default verify paths, read once per process (process_trust_store).
   // A missing store is not an error here: verification then fails per
@@ -159,12 +159,12 @@ std::expected<void, error> prepare_tls_connection(SSL* ssl, std::string_view hos
   SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
   if (is_ip) {
     if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) != 1) {
-      return std::unexpected(error("tls setup", error(openssl_error_text("bad IP address"))));
+      return std::unexpected(error(error_code::tls_setup, error(openssl_error_text("bad IP address"))));
     }
     return {};
   }
   if (SSL_set_tlsext_host_name(ssl, name.c_str()) != 1 || SSL_set1_host(ssl, name.c_str()) != 1) {
-    return std::unexpected(error("tls setup", error(openssl_error_text("bad host name"))));
+    return std::unexpected(error(error_code::tls_setup, error(openssl_error_text("bad host name"))));
   }
   return {};
 }

@@ -38,21 +38,16 @@ tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof) {
   return tunnel_reply_state::unsuccessful;
 }
 
-std::string_view tunnel_failure_text(tunnel_reply_state state) {
+error_code tunnel_failure(tunnel_reply_state state) {
   switch (state) {
+    case tunnel_reply_state::too_long: return error_code::proxy_headers_too_long;
+    case tunnel_reply_state::auth_required: return error_code::proxy_authentication_required;
+    case tunnel_reply_state::eof: return error_code::unexpected_eof_while_tunneling;
     case tunnel_reply_state::open:
     case tunnel_reply_state::need_more:
-      return {};
-    case tunnel_reply_state::too_long:
-      return "proxy headers too long for tunnel";
-    case tunnel_reply_state::auth_required:
-      return "proxy authentication required";
-    case tunnel_reply_state::unsuccessful:
-      return "unsuccessful tunnel";
-    case tunnel_reply_state::eof:
-      return "unexpected eof while tunneling";
+    case tunnel_reply_state::unsuccessful: break;
   }
-  return "unsuccessful tunnel";
+  return error_code::unsuccessful_tunnel;
 }
 
 }  // namespace http

@@ -33,18 +33,62 @@ struct proxy_endpoint {
   std::optional<std::string> basic_credentials;
 };
 
+// What went wrong at one step of an exchange; describe() gives the words.
+enum class error_code : std::uint8_t {
+  url_scheme_not_allowed,
+  tls_context,
+  tls_setup,
+  tls_handshake_failed,
+  dns_error,
+  resolver_thread_not_started,
+  no_addresses_for_host,
+  tcp_connect_error,
+  error_writing_to_proxy,
+  error_reading_from_proxy,
+  proxy_headers_too_long,
+  proxy_authentication_required,
+  unsuccessful_tunnel,
+  unexpected_eof_while_tunneling,
+  error_writing_request,
+  connection_error,
+  invalid_http_response,
+  message_head_too_large,
+  connection_closed_before_message_completed,
+  connection_closed_without_close_notify,
+  error_reading_body,
+  operation_timed_out,
+  too_many_redirects,
+  out_of_memory,
+  out_of_memory_reading_trust_store,
+  openssl_out_of_memory,
+  // Words of the operating system, OpenSSL, the HTTP framing or the URL
+  // parser, carried as they were given (error::words).
+  reported,
+};
+std::string_view describe(error_code code);
+
 // An error with the chain of errors beneath it, outermost first.
 struct error {
-  std::string message;
+  error_code code = error_code::reported;
+  std::string words;  // for error_code::reported
   std::shared_ptr<const error> cause;
 
-  explicit error(std::string text) : message(std::move(text)) {}
-  error(std::string text, error beneath)
-      : message(std::move(text)),
+  explicit error(error_code c) : code(c) {}
+  error(error_code c, error beneath)
+      : code(c), cause(std::make_shared<const error>(std::move(beneath))) {}
+  // Words reported by what lies beneath the client (errno's, OpenSSL's).
+  explicit error(std::string reported_words) : words(std::move(reported_words)) {}
+  error(std::string reported_words, error beneath)
+      : words(std::move(reported_words)),
         cause(std::make_shared<const error>(std::move(beneath))) {}
+
+  // This error's own words, without its causes.
+  std::string_view text() const {
+    return code == error_code::reported ? std::string_view(words) : describe(code);
+  }
 };
 
-// "message: cause: cause of cause ...".
+// "error: cause: cause of cause ...", each in its words.
 std::string describe(const error& e);
 
 // Which phase of the exchange failed.

@@ -56,7 +56,8 @@ enum class tunnel_reply_state : std::uint8_t {
 };
 inline constexpr std::size_t tunnel_reply_buffer_size = 8192;
 tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof);
-std::string_view tunnel_failure_text(tunnel_reply_state state);
+// The error a failed tunnel ends with (a state other than open and need_more).
+error_code tunnel_failure(tunnel_reply_state state);
 
 // The TLS set-up of a client, made and released, for benchmarks: a fresh
 // context on the process's trust store with the event loop the client
