@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "tokenizer_impl.h"
 
@@ -51,18 +52,16 @@ const token& tokenizer::impl::next() {
   }
   ready_ = nullptr;
   while (ready_ == nullptr) {
-    if (state_ <= state::script_data_double_escape_end)
-      run_data_states();
-    else if (state_ <= state::self_closing_start_tag)
-      run_tag_states();
-    else if (state_ <= state::comment_end_bang)
-      run_comment_states();
-    else if (state_ <= state::bogus_doctype)
-      run_doctype_states();
-    else if (state_ <= state::cdata_section_end)
-      run_cdata_states();
-    else
-      run_character_reference_states();
+    switch (family_by_range(state_)) {
+      case state_family::data: run_data_states(); continue;
+      case state_family::tag: run_tag_states(); continue;
+      case state_family::comment: run_comment_states(); continue;
+      case state_family::doctype: run_doctype_states(); continue;
+      case state_family::cdata: run_cdata_states(); continue;
+      case state_family::character_reference: run_character_reference_states(); continue;
+      case state_family::none_: break;
+    }
+    std::unreachable();  // ruled out by the static_assert beside family_of()
   }
   return *ready_;
 }
