@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "error_reporting.h"
 #include "text_run.h"
 #include "tokenizer.h"
 
@@ -18,6 +20,8 @@ namespace html {
 
 // The tokenizer's own vocabulary, kept apart from the rest of the library.
 namespace tokenization {
+
+using error = parse_error_code;
 
 // 13.2.5.1 to 13.2.5.80, listed by family. Which run_* function owns a
 // state is family_of() below, not the order of this list.
@@ -276,7 +280,17 @@ struct tokenizer::impl {
   bool temporary_buffer_is_script() const;
 
   bool at_eof() const noexcept { return pos_ == end_; }
-  void parse_error() noexcept { ++errors_; }
+
+  // A parse error at the current input character, or at `at`: counted, and
+  // reported when there is a sink. Errors at the end of the input are at
+  // end_.
+  void parse_error(parse_error_code code) { parse_error(code, pos_); }
+  void parse_error(parse_error_code code, const char* at) {
+    ++errors_;
+    if (reporter_ != nullptr) [[unlikely]]
+      report(code, at);
+  }
+  [[gnu::cold, gnu::noinline]] void report(parse_error_code code, const char* at);
 
   // Character tokens go into one pending run, flushed as a single
   // characters token ahead of the next other token.
@@ -324,6 +338,17 @@ struct tokenizer::impl {
   bool cdata_allowed_ = false;
   bool eof_emitted_ = false;
   std::size_t errors_ = 0;
+  // Only with an error sink.
+  std::unique_ptr<tokenization::error_reporter> reporter_;
+
+  // Where tokens start, for the errors tree construction reports: the "<"
+  // of the tag, comment or DOCTYPE in `out_` (the end of the input for the
+  // end-of-file token), and where the pending characters started. Kept to
+  // a store or two per token; which of them the token handed out last
+  // started at is worked out only for an error.
+  const char* token_start_ = nullptr;
+  const char* chars_start_ = nullptr;
+  const char* handed_token_start() const noexcept { return ready_ == &chars_ ? chars_start_ : token_start_; }
   // The last start tag's name: a view into the input where its name is one,
   // else into `last_start_tag_copy_`.
   std::string_view last_start_tag_;
