@@ -93,7 +93,9 @@ void tokenizer::impl::emit_end_of_file() {
   emit_out();
 }
 
-void tokenizer::impl::report(parse_error_code code, const char* at) {
+void tokenizer::impl::parse_error(parse_error_code code, const char* at) {
+  ++errors_;
+  if (reporter_ == nullptr) return;
   reporter_->flush_stream_errors(at, errors_);
   reporter_->report(code, at);
 }

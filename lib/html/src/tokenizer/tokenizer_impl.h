@@ -283,14 +283,10 @@ struct tokenizer::impl {
 
   // A parse error at the current input character, or at `at`: counted, and
   // reported when there is a sink. Errors at the end of the input are at
-  // end_.
+  // end_. Out of line and cold: error paths are rare, and keeping them out
+  // of the states' code keeps the hot loops small.
   void parse_error(parse_error_code code) { parse_error(code, pos_); }
-  void parse_error(parse_error_code code, const char* at) {
-    ++errors_;
-    if (reporter_ != nullptr) [[unlikely]]
-      report(code, at);
-  }
-  [[gnu::cold, gnu::noinline]] void report(parse_error_code code, const char* at);
+  [[gnu::cold, gnu::noinline]] void parse_error(parse_error_code code, const char* at);
 
   // Character tokens go into one pending run, flushed as a single
   // characters token ahead of the next other token.

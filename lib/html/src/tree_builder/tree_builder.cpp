@@ -119,7 +119,10 @@ void tree_builder::run_loop() {
   st_.errors += tok_.error_count();
 }
 
-void tree_builder::report_parse_error(parse_error_code code, const char* where) { tok_.report_error(code, where); }
+void tree_builder::parse_error(parse_error_code code, const char* where) {
+  ++st_.errors;
+  if (reporting_errors_) tok_.report_error(code, where);
+}
 
 void tree_builder::unexpected_token(const tree_token& t) {
   switch (t.kind) {

@@ -90,13 +90,9 @@ class tree_builder {
   // Counted, and reported when the caller asked for errors: at `where` if
   // it points into the input (a character of the token's text), else at the
   // start of the token being processed.
-  void parse_error(parse_error_code code, const char* where = nullptr) {
-    ++st_.errors;
-    if (reporting_errors_) [[unlikely]]
-      report_parse_error(code, where);
-  }
-  // Out of line and cold, so that error sites stay small in the rules.
-  [[gnu::cold, gnu::noinline]] void report_parse_error(parse_error_code code, const char* where);
+  // Out of line and cold, so that error sites stay out of the rules' hot
+  // code.
+  [[gnu::cold, gnu::noinline]] void parse_error(parse_error_code code, const char* where = nullptr);
   // The error of an "anything else" rule, named after the kind of token
   // that reached it: unexpected_start_tag, unexpected_end_tag,
   // unexpected_doctype, unexpected_character (at the first character that is
