@@ -56,50 +56,41 @@ position_tracker::position position_tracker::locate(const char* p) noexcept {
   return {line_, units_ + 1};
 }
 
-std::vector<stream_error> check_input_stream(const char* first, const char* last) {
-  std::vector<stream_error> found;
-  const char* const begin = first;
-  auto at = [&](const char* p, parse_error_code code) {
-    found.push_back({static_cast<std::size_t>(p - begin), code});
+void error_reporter::report_stream_errors_before(const char* p, std::size_t& count) {
+  const char* const last = p == nullptr ? end : p;
+  auto at = [&](const char* q, parse_error_code code) {
+    ++count;
+    const position_tracker::position pos = where.locate(q);
+    sink(parse_error_info{code, pos.line, pos.column});
   };
-  auto byte = [&](const char* p, std::size_t i) -> unsigned {
-    return last - p > static_cast<std::ptrdiff_t>(i) ? static_cast<unsigned char>(p[i]) : 0u;
+  // The bytes after q, as far as the text goes (0 past its end).
+  auto byte = [this](const char* q, std::size_t i) -> unsigned {
+    return end - q > static_cast<std::ptrdiff_t>(i) ? static_cast<unsigned char>(q[i]) : 0u;
   };
-  for (const char* p = first; p != last; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
+  for (; checked < last; ++checked) {
+    const char* q = checked;
+    const auto c = static_cast<unsigned char>(*q);
     if (c < 0x80) {
       // C0 controls and U+007F DELETE; TAB, LF, FF and U+0000 are not
       // errors here (CR is gone: newlines are normalised).
       if ((c < 0x20 && c != 0x00 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F)
-        at(p, parse_error_code::control_character_in_input_stream);
+        at(q, parse_error_code::control_character_in_input_stream);
     } else if (c == 0xC2) {
-      if (const unsigned c1 = byte(p, 1); c1 >= 0x80 && c1 <= 0x9F)  // U+0080 to U+009F
-        at(p, parse_error_code::control_character_in_input_stream);
+      if (const unsigned c1 = byte(q, 1); c1 >= 0x80 && c1 <= 0x9F)  // U+0080 to U+009F
+        at(q, parse_error_code::control_character_in_input_stream);
     } else if (c == 0xED) {
-      if (byte(p, 1) >= 0xA0 && byte(p, 1) <= 0xBF) at(p, parse_error_code::surrogate_in_input_stream);
+      if (byte(q, 1) >= 0xA0 && byte(q, 1) <= 0xBF) at(q, parse_error_code::surrogate_in_input_stream);
     } else if (c == 0xEF) {
-      const unsigned c1 = byte(p, 1), c2 = byte(p, 2);
+      const unsigned c1 = byte(q, 1), c2 = byte(q, 2);
       if ((c1 == 0xB7 && c2 >= 0x90 && c2 <= 0xAF) ||  // U+FDD0 to U+FDEF
           (c1 == 0xBF && (c2 == 0xBE || c2 == 0xBF)))  // U+FFFE, U+FFFF
-        at(p, parse_error_code::noncharacter_in_input_stream);
+        at(q, parse_error_code::noncharacter_in_input_stream);
     } else if (c >= 0xF0 && c <= 0xF4) {
       // U+1FFFE, U+1FFFF, ... U+10FFFF: the last two bytes are BF BE or
       // BF BF and the second byte's low four bits are all ones.
-      if ((byte(p, 1) & 0x0F) == 0x0F && byte(p, 2) == 0xBF && (byte(p, 3) == 0xBE || byte(p, 3) == 0xBF))
-        at(p, parse_error_code::noncharacter_in_input_stream);
+      if ((byte(q, 1) & 0x0F) == 0x0F && byte(q, 2) == 0xBF && (byte(q, 3) == 0xBE || byte(q, 3) == 0xBF))
+        at(q, parse_error_code::noncharacter_in_input_stream);
     }
-  }
-  return found;
-}
-
-void error_reporter::flush_stream_errors(const char* p, std::size_t& count) {
-  const std::size_t limit = p == nullptr ? static_cast<std::size_t>(end - begin) + 1
-                                         : static_cast<std::size_t>(p - begin);
-  while (next_stream_error != stream_errors.size() && stream_errors[next_stream_error].offset < limit) {
-    const stream_error& e = stream_errors[next_stream_error++];
-    ++count;
-    const position_tracker::position pos = where.locate(begin + e.offset);
-    sink(parse_error_info{e.code, pos.line, pos.column});
   }
 }
 

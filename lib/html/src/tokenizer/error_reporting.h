@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "html/html.h"
 
@@ -36,38 +35,31 @@ class position_tracker {
   std::size_t units_ = 0;  // UTF-16 code units in [line_start_, at_)
 };
 
-// An error the input stream's checks found, by its offset in the text.
-struct stream_error {
-  std::size_t offset;
-  parse_error_code code;
-};
-
-// 13.2.3.5: every control other than ASCII whitespace and U+0000, every
-// noncharacter and every surrogate in [first, last), in order. A surrogate
-// can only appear as UTF-8's three-byte pattern for it (ED A0..BF xx), which
-// is not UTF-8; it is reported where that pattern is.
-std::vector<stream_error> check_input_stream(const char* first, const char* last);
-
 struct error_reporter {
   error_reporter(const std::function<void(const parse_error_info&)>& sink, const char* begin, const char* end)
-      : sink(sink), begin(begin), end(end), where(begin), stream_errors(check_input_stream(begin, end)) {}
+      : sink(sink), begin(begin), end(end), where(begin), checked(begin) {}
 
   // Whether `p` points into the text (end included: errors at the end).
   bool in_text(const char* p) const noexcept {
     return p != nullptr && !std::less<const char*>{}(p, begin) && !std::less<const char*>{}(end, p);
   }
 
-  // Reports the input stream's errors before `p` (all of them for nullptr),
-  // then, with a code, the error itself at `p`.
-  void flush_stream_errors(const char* p, std::size_t& count);
+  // 13.2.3.5: reports every control other than ASCII whitespace and U+0000,
+  // every noncharacter and every surrogate before `p` (before the end for
+  // nullptr) not reported yet, each adding one to `count`. The text is
+  // checked as far as errors are reported, so the checks take one pass
+  // however they are interleaved, and keep nothing. A surrogate can only
+  // appear as UTF-8's three-byte pattern for it (ED A0..BF xx), which is not
+  // UTF-8; it is reported where that pattern is.
+  void report_stream_errors_before(const char* p, std::size_t& count);
+  // The error itself at `p`.
   void report(parse_error_code code, const char* p);
 
   const std::function<void(const parse_error_info&)>& sink;
   const char* begin;
   const char* end;
   position_tracker where;
-  std::vector<stream_error> stream_errors;
-  std::size_t next_stream_error = 0;
+  const char* checked;  // the input stream's checks have looked at [begin, checked)
 };
 
 }  // namespace html::tokenization

@@ -89,14 +89,14 @@ void tokenizer::impl::emit_end_of_file() {
   out_.kind = token_kind::end_of_file;
   eof_emitted_ = true;
   token_start_ = end_;
-  if (reporter_ != nullptr) reporter_->flush_stream_errors(nullptr, errors_);
+  if (reporter_ != nullptr) reporter_->report_stream_errors_before(nullptr, errors_);
   emit_out();
 }
 
 void tokenizer::impl::parse_error(parse_error_code code, const char* at) {
   ++errors_;
   if (reporter_ == nullptr) return;
-  reporter_->flush_stream_errors(at, errors_);
+  reporter_->report_stream_errors_before(at, errors_);
   reporter_->report(code, at);
 }
 
@@ -283,7 +283,7 @@ void tokenizer::report_error(parse_error_code code, const char* where) {
   error_reporter* reporter = impl_->reporter_.get();
   if (reporter == nullptr) return;
   const char* at = error_position(where);
-  reporter->flush_stream_errors(at, impl_->errors_);
+  reporter->report_stream_errors_before(at, impl_->errors_);
   reporter->report(code, at);
 }
 

@@ -54,9 +54,10 @@ class tokenizer {
 
   // Parse errors are counted always, and reported with their position to
   // `sink` when there is one (nullptr: count only). The sink must outlive
-  // the tokenizer. Set it before the first next(): setting it runs the
-  // input stream's checks (13.2.3.5), whose errors are reported in order
-  // among the others, and all by the end-of-file token.
+  // the tokenizer. Set it before the first next(). With a sink the input
+  // stream's checks (13.2.3.5) run too, as far as errors are reported, so
+  // their errors come in text order among the others, and all of them by
+  // the end-of-file token.
   void set_error_sink(const std::function<void(const parse_error_info&)>* sink);
   bool reports_errors() const;
 
