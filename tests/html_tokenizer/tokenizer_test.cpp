@@ -248,6 +248,14 @@ TEST(tokenizer_errors, input_stream_errors_come_in_order_and_only_with_a_sink) {
   EXPECT_EQ(r.counted, 5u);
   // Without a sink the input stream is not checked; the rest is counted.
   EXPECT_EQ(errors_of(input, false).counted, 2u);
+  // Wherever the character falls among the text skipped in bulk.
+  for (std::size_t n = 0; n != 40; ++n) {
+    const std::string text = std::string(n, 'a') + "\x7F" + std::string(n, 'b') + "\xC2\x80\t\xC2\xA0";
+    EXPECT_EQ(errors_of(text).errors,
+              (strings{"control-character-in-input-stream 1:" + std::to_string(n + 1),
+                       "control-character-in-input-stream 1:" + std::to_string(2 * n + 2)}))
+        << n;
+  }
 }
 
 TEST(tokenizer_errors, positions_move_back_as_well_as_forward) {

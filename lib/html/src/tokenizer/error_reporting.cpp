@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace html::tokenization {
 
 namespace {
@@ -28,6 +32,26 @@ std::size_t count_line_feeds(const char* first, const char* last, const char** l
     first = *last_line_feed + 1;
   }
   return n;
+}
+
+// The first byte of [first, last) outside U+0020 to U+007E, or last: the
+// bytes the input stream's checks have nothing to say about, skipped
+// sixteen at a time.
+const char* skip_printable_ascii(const char* first, const char* last) noexcept {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20);
+  const __m128i above = _mm_set1_epi8(0x7E);
+  while (last - first >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    // Signed compares: bytes from 0x80 up are negative, so below 0x20.
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
+    const int mask = _mm_movemask_epi8(outside);
+    if (mask != 0) return first + __builtin_ctz(static_cast<unsigned>(mask));
+    first += 16;
+  }
+#endif
+  while (first != last && *first >= 0x20 && *first <= 0x7E) ++first;
+  return first;
 }
 
 }  // namespace
@@ -68,6 +92,8 @@ void error_reporter::report_stream_errors_before(const char* p, std::size_t& cou
     return end - q > static_cast<std::ptrdiff_t>(i) ? static_cast<unsigned char>(q[i]) : 0u;
   };
   for (; checked < last; ++checked) {
+    checked = skip_printable_ascii(checked, last);
+    if (checked == last) break;
     const char* q = checked;
     const auto c = static_cast<unsigned char>(*q);
     if (c < 0x80) {
