@@ -196,10 +196,11 @@ std::string_view parse_error_name(parse_error_code code);
 // (13.2.3.5: CR LF and lone CR are one line feed). The line is 1 plus the
 // number of line feeds before the error; the column is 1 plus the number of
 // UTF-16 code units (a character beyond U+FFFF counts two) between the last
-// line feed before it and the error. The tokenizer reports an error at the
-// character it was examining (one past the end of the input for errors at
-// the end); tree construction at the start of the token it was processing,
-// or at the character concerned in a run of text.
+// line feed before it and the error. The tokenizer reports an error where
+// html5lib-tests put it, mostly at the character it was examining (one past
+// the end of the input for errors at the end); tree construction at the
+// start of the token it was processing, or at the character concerned in a
+// run of text.
 struct parse_error_info {
   parse_error_code code;
   std::size_t line;
