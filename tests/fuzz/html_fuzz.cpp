@@ -1,7 +1,9 @@
 // The HTML parser, the selector engine and the fragment serializer.
 // Input: one mode byte; with its low bit set the first line of the rest is
-// a selector to use instead of the program's own. The rest, made into UTF-8
-// page text as a fetch makes it, is parsed as a document and as a fragment.
+// a selector to use instead of the program's own, with its next bit set the
+// document is parsed a second time reporting its parse errors. The rest,
+// made into UTF-8 page text as a fetch makes it, is parsed as a document and
+// as a fragment.
 //
 // Invariants:
 // - the tree's links agree (parent, children, siblings) and its text is UTF-8;
@@ -9,6 +11,8 @@
 //   six parent steps; for any selector, select() is exactly the elements
 //   with a parent for which matches() holds, in creation order;
 // - every inner HTML is UTF-8;
+// - reporting parse errors changes nothing else: the same tree, every error
+//   counted is reported, each on a line of the text, at a column from 1;
 // - serializing is idempotent after one round: for a fragment parsed in a
 //   div context, serialize(parse(s)) == s where s = serialize(parse(x)),
 //   and the two trees are equal. WHATWG HTML 13.3 lists trees the parser
@@ -242,6 +246,24 @@ void check_round_trip(std::string_view text) {
   }
 }
 
+void check_error_reports(std::string_view text, const html::document& plain) {
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i != text.size(); ++i)
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  std::size_t reported = 0;
+  html::parse_options options;
+  options.on_error = [&](const html::parse_error_info& e) {
+    ++reported;
+    if (e.line < 1 || e.line > lines || e.column < 1) fuzz::fail("parse error outside the text");
+    if (html::parse_error_name(e.code) == "unknown-parse-error") fuzz::fail("parse error without a code");
+  };
+  const auto doc = html::parse_document(text, options);
+  if (!doc) fuzz::fail("document parse failed");
+  if (doc->parse_error_count() != reported) fuzz::fail("a parse error counted is not reported");
+  if (doc->parse_error_count() < plain.parse_error_count()) fuzz::fail("fewer errors when they are reported");
+  if (html::debug_dump(*doc) != html::debug_dump(plain)) fuzz::fail("reporting errors changes the tree");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -269,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::is_valid_utf8(html::inner_html(*doc, n))) fuzz::fail("inner HTML is not UTF-8");
   }
   (void)html::debug_dump(*doc);
+  if (data[0] & 2) check_error_reports(text, *doc);
 
   check_round_trip(text);
   return 0;

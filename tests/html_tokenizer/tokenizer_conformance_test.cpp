@@ -1,19 +1,23 @@
 // Every case of the html5lib tokenizer suite, run once for each of its
 // initial states. Tokens are compared with adjacent character tokens
-// merged, as the suite's format asks. The "errors" field is not compared:
-// the tokenizer counts parse errors and never reports which.
+// merged, as the suite's format asks, and parse errors as the multiset of
+// (code, line, column) the suite lists, since the suite does not fix the
+// order in which an implementation reports errors.
 //
 // Inputs are handed over as UTF-8. The few doubleEscaped cases with a lone
 // surrogate (unicodeCharsProblematic.test) have no UTF-8 form; the reader
 // writes such a code point with UTF-8's three-byte pattern on both the input
 // and the expected side. The tokenizer passes every byte of a non-ASCII
-// character through unexamined, so this checks exactly what the cases ask:
-// that the character reaches the output unchanged.
+// character through unexamined, and its input stream checks report that
+// pattern as the surrogate it stands for, so this checks exactly what the
+// cases ask: that the character reaches the output unchanged, with its
+// error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -112,9 +116,24 @@ std::optional<html::tokenizer_state> state_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::string> tokenize(std::string_view input, html::tokenizer_state state,
-                                  const std::optional<std::string>& last_start_tag) {
+std::string error_line(std::string_view code, std::size_t line, std::size_t column) {
+  return std::string(code) + " " + std::to_string(line) + ":" + std::to_string(column);
+}
+
+struct tokenizer_run {
+  std::vector<std::string> tokens;
+  std::vector<std::string> errors;  // sorted
+  std::size_t error_count = 0;      // as the tokenizer counted them
+};
+
+tokenizer_run tokenize(std::string_view input, html::tokenizer_state state,
+                       const std::optional<std::string>& last_start_tag) {
+  tokenizer_run run;
+  const std::function<void(const html::parse_error_info&)> sink = [&run](const html::parse_error_info& e) {
+    run.errors.push_back(error_line(html::parse_error_name(e.code), e.line, e.column));
+  };
   html::tokenizer t(input);
+  t.set_error_sink(&sink);
   t.set_state(state);
   if (last_start_tag) t.set_last_start_tag(*last_start_tag);
   canonical_tokens out;
@@ -150,7 +169,20 @@ std::vector<std::string> tokenize(std::string_view input, html::tokenizer_state 
     }
   }
   out.flush();
-  return out.lines;
+  run.tokens = std::move(out.lines);
+  std::sort(run.errors.begin(), run.errors.end());
+  run.error_count = t.error_count();
+  return run;
+}
+
+std::vector<std::string> expected_errors(const json_value* errors) {
+  std::vector<std::string> out;
+  if (errors != nullptr)
+    for (const json_value& e : errors->array)
+      out.push_back(error_line(e.find("code")->string, static_cast<std::size_t>(e.find("line")->number),
+                               static_cast<std::size_t>(e.find("col")->number)));
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 std::vector<std::string> expected_tokens(const json_value& output, bool double_escaped) {
@@ -228,20 +260,24 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
     else
       states.push_back("Data state");
     const std::vector<std::string> expected = expected_tokens(*test.find("output"), double_escaped);
+    const std::vector<std::string> errors = expected_errors(test.find("errors"));
 
     for (const std::string& state_name : states) {
       ++runs;
       const auto state = state_named(state_name);
       ASSERT_TRUE(state.has_value()) << "unknown initial state " << state_name;
-      const std::vector<std::string> actual = tokenize(input, *state, last_start_tag);
+      const tokenizer_run actual = tokenize(input, *state, last_start_tag);
       const std::string key = GetParam() + ": " + description + " [" + state_name + "]";
-      const bool ok = actual == expected;
+      const bool ok = actual.tokens == expected && actual.errors == errors;
+      // Every error counted is reported, and only those.
+      EXPECT_EQ(actual.error_count, actual.errors.size()) << key;
       const bool known = known_failures.contains(key);
       if (ok) ++passed;
       if (ok && known) ADD_FAILURE() << "known failure now passes, take it off the list: " << key;
       if (!ok && !known && reported++ < 40)
         ADD_FAILURE() << key << "\n  input: " << readable(input) << "\n  expected:\n"
-                      << joined(expected) << "  actual:\n" << joined(actual);
+                      << joined(expected) << "  actual:\n" << joined(actual.tokens) << "  expected errors:\n"
+                      << joined(errors) << "  actual errors:\n" << joined(actual.errors);
     }
   }
   std::printf("%s: %zu of %zu runs pass\n", GetParam().c_str(), passed, runs);

@@ -1,13 +1,16 @@
 // Behaviour the conformance suite cannot see: how tokens are handed out
 // (views into the input, maximal character runs, the queue behind pending
-// text), newline normalisation, duplicate attributes at scale, and the
-// switches tree construction makes between tokens.
+// text), newline normalisation, duplicate attributes at scale, the switches
+// tree construction makes between tokens, and where errors are reported
+// beyond the suite's short inputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "error_reporting.h"
 #include "named_references.h"
 #include "tokenizer.h"
 
@@ -190,6 +193,84 @@ TEST(tokenizer, end_of_file_follows_every_token_cut_short) {
     EXPECT_EQ(t.next().kind, token_kind::end_of_file) << input;
     EXPECT_EQ(t.next().kind, token_kind::end_of_file) << input;
   }
+}
+
+// Every error as "code line:column", in the order reported, over a whole
+// run to the end-of-file token.
+struct reported_errors {
+  strings errors;
+  std::size_t counted = 0;
+};
+
+reported_errors errors_of(std::string_view input, bool with_sink = true) {
+  reported_errors out;
+  const std::function<void(const html::parse_error_info&)> sink = [&out](const html::parse_error_info& e) {
+    out.errors.push_back(std::string(html::parse_error_name(e.code)) + " " + std::to_string(e.line) + ":" +
+                         std::to_string(e.column));
+  };
+  html::tokenizer t(input);
+  if (with_sink) t.set_error_sink(&sink);
+  while (t.next().kind != token_kind::end_of_file) {
+  }
+  out.counted = t.error_count();
+  return out;
+}
+
+TEST(tokenizer_errors, lines_follow_normalised_newlines_and_columns_count_utf16_units) {
+  const struct {
+    std::string input;
+    strings errors;
+  } cases[] = {
+      // CR LF, lone CR and LF are one line break each.
+      {"a\r\nb\rc\nd\r\n\r\n<a", {"eof-in-tag 6:3"}},
+      {"\r\r\n\r<!-x", {"incorrectly-opened-comment 4:3"}},
+      // A character beyond U+FFFF is two columns, one in the BMP one.
+      {"\xF0\x9F\x98\x80\xC3\xA9<?", {"unexpected-question-mark-instead-of-tag-name 1:5"}},
+      // Errors far apart on one long line, and on the lines after it.
+      {std::string(100000, 'x') + "&#0;\n" + std::string(50000, 'y') + "\n</>",
+       {"null-character-reference 1:100005", "missing-end-tag-name 3:3"}},
+  };
+  for (const auto& c : cases) {
+    const reported_errors r = errors_of(c.input);
+    EXPECT_EQ(r.errors, c.errors) << c.input.substr(0, 40);
+    EXPECT_EQ(r.counted, r.errors.size());
+  }
+}
+
+TEST(tokenizer_errors, input_stream_errors_come_in_order_and_only_with_a_sink) {
+  // U+0001, U+FDD0 and U+1FFFF in the input stream, among the tokenizer's
+  // own errors: reported in text order, all of them by the end of file.
+  const std::string input("\x01<a \xEF\xB7\x90=1 \x00>\n\xF0\x9F\xBF\xBF</b c>", 23);
+  const reported_errors r = errors_of(input);
+  EXPECT_EQ(r.errors, (strings{"control-character-in-input-stream 1:1", "noncharacter-in-input-stream 1:5",
+                               "unexpected-null-character 1:9", "noncharacter-in-input-stream 2:1",
+                               "end-tag-with-attributes 2:8"}));
+  EXPECT_EQ(r.counted, 5u);
+  // Without a sink the input stream is not checked; the rest is counted.
+  EXPECT_EQ(errors_of(input, false).counted, 2u);
+  // Wherever the character falls among the text skipped in bulk.
+  for (std::size_t n = 0; n != 40; ++n) {
+    const std::string text = std::string(n, 'a') + "\x7F" + std::string(n, 'b') + "\xC2\x80\t\xC2\xA0";
+    EXPECT_EQ(errors_of(text).errors,
+              (strings{"control-character-in-input-stream 1:" + std::to_string(n + 1),
+                       "control-character-in-input-stream 1:" + std::to_string(2 * n + 2)}))
+        << n;
+  }
+}
+
+TEST(tokenizer_errors, positions_move_back_as_well_as_forward) {
+  const std::string text = "ab\ncd\xE2\x82\xAC" "e\n\nfg";
+  html::tokenization::position_tracker where(text.data());
+  auto at = [&](std::size_t offset) {
+    const auto p = where.locate(text.data() + offset);
+    return std::to_string(p.line) + ":" + std::to_string(p.column);
+  };
+  EXPECT_EQ(at(8), "2:4");  // "e", after the three-byte euro sign
+  EXPECT_EQ(at(4), "2:2");   // back on the same line
+  EXPECT_EQ(at(1), "1:2");   // back a line
+  EXPECT_EQ(at(12), "4:2");  // forward past an empty line
+  EXPECT_EQ(at(0), "1:1");
+  EXPECT_EQ(at(text.size()), "4:3");  // the end of the text
 }
 
 TEST(named_references, table_is_strictly_sorted_for_the_prefix_search) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Generates lib/encoding/generated/ from the WHATWG Encoding Standard's data.
 
-Usage: gen_encoding_tables.py [TESTDATA_ENCODING_DIR] [OUTPUT_DIR]
+Usage: gen_encoding_tables.py [--check] [TESTDATA_ENCODING_DIR] [OUTPUT_DIR]
+  --check  write nothing; fail unless OUTPUT_DIR holds exactly what would be written
 
 Reads encodings.json (the label table) and the index-*.txt files and writes:
   labels.cpp       every label, sorted, with the encoding it names
@@ -17,6 +18,7 @@ that lie in plane 2. The script checks that assumption and every other it
 makes, and fails loudly if the data breaks one.
 """
 
+import io
 import json
 import os
 import re
@@ -66,7 +68,7 @@ def write_array(out, ctype, name, values, per_line=16):
     out.write("};\n")
 
 
-def gen_labels(data_dir, out_dir):
+def gen_labels(data_dir, files):
     with open(os.path.join(data_dir, "encodings.json"), encoding="utf-8") as f:
         groups = json.load(f)
     labels = []
@@ -84,7 +86,7 @@ def gen_labels(data_dir, out_dir):
         if a[0] == b[0]:
             sys.exit("label %r names two encodings" % a[0])
     max_len = max(len(l) for l, _ in labels)
-    with open(os.path.join(out_dir, "labels.cpp"), "w", encoding="utf-8") as out:
+    with files.open("labels.cpp") as out:
         header(out)
         out.write('#include "label_table.h"\n\nnamespace encoding::detail {\n\n')
         out.write("extern const label_entry label_table[%d] = {\n" % len(labels))
@@ -94,9 +96,9 @@ def gen_labels(data_dir, out_dir):
     return single_byte, len(labels), max_len
 
 
-def gen_indexes(data_dir, out_dir, single_byte, label_count, max_label_length):
+def gen_indexes(data_dir, files, single_byte, label_count, max_label_length):
     bounds = []
-    with open(os.path.join(out_dir, "indexes.cpp"), "w", encoding="utf-8") as out:
+    with files.open("indexes.cpp") as out:
         header(out)
         out.write('#include "indexes.h"\n\nnamespace encoding::detail {\n\n')
 
@@ -154,7 +156,7 @@ def gen_indexes(data_dir, out_dir, single_byte, label_count, max_label_length):
         out.write("\n}  // namespace encoding::detail\n")
         bounds.append(("gb18030_range", 0, len(ranges)))
 
-    with open(os.path.join(out_dir, "index_bounds.h"), "w", encoding="utf-8") as out:
+    with files.open("index_bounds.h") as out:
         header(out)
         out.write("#pragma once\n\n#include <cstddef>\n\nnamespace encoding::detail {\n\n")
         out.write("inline constexpr std::size_t label_count = %d;\n" % label_count)
@@ -166,12 +168,56 @@ def gen_indexes(data_dir, out_dir, single_byte, label_count, max_label_length):
         out.write("\n}  // namespace encoding::detail\n")
 
 
+class generated_files:
+    """The generated files' text, kept in memory until all of them are made."""
+
+    def __init__(self):
+        self.text = {}
+
+    def open(self, name):
+        files = self
+
+        class writer(io.StringIO):
+            def __exit__(self, *exc):
+                files.text[name] = self.getvalue()
+                return super().__exit__(*exc)
+
+        return writer()
+
+
 def main():
-    data_dir = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_DATA
-    out_dir = sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUT
+    args = sys.argv[1:]
+    check = bool(args) and args[0] == "--check"
+    if check:
+        args = args[1:]
+    if len(args) > 2:
+        sys.exit(__doc__)
+    data_dir = args[0] if len(args) > 0 else DEFAULT_DATA
+    out_dir = args[1] if len(args) > 1 else DEFAULT_OUT
+    if not os.path.isfile(os.path.join(data_dir, "encodings.json")):
+        sys.exit("encoding data missing: %s" % os.path.join(data_dir, "encodings.json"))
+    files = generated_files()
+    single_byte, label_count, max_label_length = gen_labels(data_dir, files)
+    gen_indexes(data_dir, files, single_byte, label_count, max_label_length)
+    if check:
+        stale = []
+        for name, text in sorted(files.text.items()):
+            path = os.path.join(out_dir, name)
+            try:
+                with open(path, encoding="utf-8", newline="") as f:
+                    current = f.read()
+            except OSError:
+                current = None
+            if current != text:
+                stale.append(path)
+        if stale:
+            sys.exit("out of date: %s; rerun tools/gen/gen_encoding_tables.py" % ", ".join(stale))
+        print("%s is current" % out_dir)
+        return
     os.makedirs(out_dir, exist_ok=True)
-    single_byte, label_count, max_label_length = gen_labels(data_dir, out_dir)
-    gen_indexes(data_dir, out_dir, single_byte, label_count, max_label_length)
+    for name, text in files.text.items():
+        with open(os.path.join(out_dir, name), "w", encoding="utf-8") as f:
+            f.write(text)
 
 
 if __name__ == "__main__":

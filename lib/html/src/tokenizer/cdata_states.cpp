@@ -17,7 +17,7 @@ void tokenizer::impl::run_cdata_states() {
         if (stop != pos_) emit_input_chars(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-cdata
+          parse_error(error::eof_in_cdata);
           emit_end_of_file();
           break;
         }

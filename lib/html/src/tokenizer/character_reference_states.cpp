@@ -95,7 +95,7 @@ void tokenizer::impl::run_character_reference_states() {
           state_ = return_state_;
           break;
         }
-        if (!ends_in_semicolon) parse_error();  // missing-semicolon-after-character-reference
+        if (!ends_in_semicolon) parse_error(error::missing_semicolon_after_character_reference);
         flush_consumed_as_reference_copy(match->value);
         state_ = return_state_;
         break;
@@ -111,7 +111,7 @@ void tokenizer::impl::run_character_reference_states() {
           else
             emit_input_chars(first, n);
         }
-        if (!at_eof() && *pos_ == ';') parse_error();  // unknown-named-character-reference
+        if (!at_eof() && *pos_ == ';') parse_error(error::unknown_named_character_reference);
         state_ = return_state_;
         break;
       }
@@ -133,7 +133,7 @@ void tokenizer::impl::run_character_reference_states() {
           state_ = state_ == state::hexadecimal_character_reference_start ? state::hexadecimal_character_reference
                                                                           : state::decimal_character_reference;
         } else {
-          parse_error();  // absence-of-digits-in-numeric-character-reference
+          parse_error(error::absence_of_digits_in_numeric_character_reference);
           flush_consumed_as_reference_input();
           state_ = return_state_;
         }
@@ -160,7 +160,7 @@ void tokenizer::impl::run_character_reference_states() {
         if (!at_eof() && *pos_ == ';')
           ++pos_;
         else
-          parse_error();  // missing-semicolon-after-character-reference
+          parse_error(error::missing_semicolon_after_character_reference);
         state_ = state::numeric_character_reference_end;
         break;
       }
@@ -168,18 +168,18 @@ void tokenizer::impl::run_character_reference_states() {
       case state::numeric_character_reference_end: {  // 13.2.5.80
         std::uint32_t code = character_reference_code_;
         if (code == 0) {
-          parse_error();  // null-character-reference
+          parse_error(error::null_character_reference);
           code = 0xFFFD;
         } else if (code > code_point_limit) {
-          parse_error();  // character-reference-outside-unicode-range
+          parse_error(error::character_reference_outside_unicode_range);
           code = 0xFFFD;
         } else if (code >= 0xD800 && code <= 0xDFFF) {
-          parse_error();  // surrogate-character-reference
+          parse_error(error::surrogate_character_reference);
           code = 0xFFFD;
         } else if (is_noncharacter(code)) {
-          parse_error();  // noncharacter-character-reference
+          parse_error(error::noncharacter_character_reference);
         } else if (code == 0x0D || (is_control(code) && !is_ascii_whitespace(code))) {
-          parse_error();  // control-character-reference
+          parse_error(error::control_character_reference);
           if (code >= 0x80 && code <= 0x9F && c1_replacements[code - 0x80] != 0) code = c1_replacements[code - 0x80];
         }
         char utf8[4];

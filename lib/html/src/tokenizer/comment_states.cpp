@@ -51,14 +51,14 @@ void tokenizer::impl::run_comment_states() {
             pos_ += 7;
             state_ = state::cdata_section;
           } else {
-            parse_error();  // cdata-in-html-content
+            parse_error(error::cdata_in_html_content, pos_ + 6);  // at the second "["
             create_comment();
             comment_.append_input(pos_, 7);
             pos_ += 7;
             state_ = state::bogus_comment;
           }
         } else {
-          parse_error();  // incorrectly-opened-comment
+          parse_error(error::incorrectly_opened_comment);
           create_comment();
           state_ = state::bogus_comment;
         }
@@ -78,7 +78,7 @@ void tokenizer::impl::run_comment_states() {
           state_ = state::data;
           emit_comment();
         } else {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           comment_.append_copy(replacement_character);
           ++pos_;
         }
@@ -90,7 +90,7 @@ void tokenizer::impl::run_comment_states() {
           ++pos_;
           state_ = state::comment_start_dash;
         } else if (!at_eof() && *pos_ == '>') {
-          parse_error();  // abrupt-closing-of-empty-comment
+          parse_error(error::abrupt_closing_of_empty_comment);
           ++pos_;
           state_ = state::data;
           emit_comment();
@@ -101,14 +101,14 @@ void tokenizer::impl::run_comment_states() {
 
       case state::comment_start_dash:  // 13.2.5.44
         if (at_eof()) {
-          parse_error();  // eof-in-comment
+          parse_error(error::eof_in_comment);
           emit_comment();
           state_ = state::data;
         } else if (*pos_ == '-') {
           ++pos_;
           state_ = state::comment_end;
         } else if (*pos_ == '>') {
-          parse_error();  // abrupt-closing-of-empty-comment
+          parse_error(error::abrupt_closing_of_empty_comment);
           ++pos_;
           state_ = state::data;
           emit_comment();
@@ -123,7 +123,7 @@ void tokenizer::impl::run_comment_states() {
         if (stop != pos_) comment_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-comment
+          parse_error(error::eof_in_comment);
           emit_comment();
           state_ = state::data;
           break;
@@ -136,7 +136,7 @@ void tokenizer::impl::run_comment_states() {
           ++pos_;
           state_ = state::comment_end_dash;
         } else {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           comment_.append_copy(replacement_character);
           ++pos_;
         }
@@ -173,13 +173,13 @@ void tokenizer::impl::run_comment_states() {
         break;
 
       case state::comment_less_than_sign_bang_dash_dash:  // 13.2.5.49
-        if (!at_eof() && *pos_ != '>') parse_error();  // nested-comment
+        if (!at_eof() && *pos_ != '>') parse_error(error::nested_comment);
         state_ = state::comment_end;
         break;
 
       case state::comment_end_dash:  // 13.2.5.50
         if (at_eof()) {
-          parse_error();  // eof-in-comment
+          parse_error(error::eof_in_comment);
           emit_comment();
           state_ = state::data;
         } else if (*pos_ == '-') {
@@ -193,7 +193,7 @@ void tokenizer::impl::run_comment_states() {
 
       case state::comment_end:  // 13.2.5.51
         if (at_eof()) {
-          parse_error();  // eof-in-comment
+          parse_error(error::eof_in_comment);
           emit_comment();
           state_ = state::data;
         } else if (*pos_ == '>') {
@@ -214,7 +214,7 @@ void tokenizer::impl::run_comment_states() {
 
       case state::comment_end_bang:  // 13.2.5.52
         if (at_eof()) {
-          parse_error();  // eof-in-comment
+          parse_error(error::eof_in_comment);
           emit_comment();
           state_ = state::data;
         } else if (*pos_ == '-') {
@@ -222,7 +222,7 @@ void tokenizer::impl::run_comment_states() {
           comment_.append_input(pos_ - 4, 3);  // "--!" before this "-"
           state_ = state::comment_end_dash;
         } else if (*pos_ == '>') {
-          parse_error();  // incorrectly-closed-comment
+          parse_error(error::incorrectly_closed_comment);
           ++pos_;
           state_ = state::data;
           emit_comment();

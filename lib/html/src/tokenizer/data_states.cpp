@@ -72,11 +72,11 @@ void tokenizer::impl::run_data_states() {
           reference_start_ = pos_++;
           state_ = state::character_reference;
         } else if (c == '<') {
-          ++pos_;
+          token_start_ = pos_++;
           state_ = state::tag_open;
         } else {
           // U+0000 goes out as itself; tree construction deals with it.
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_input_chars(pos_++, 1);
         }
         break;
@@ -99,7 +99,7 @@ void tokenizer::impl::run_data_states() {
           less_than_ = pos_++;
           state_ = state::rcdata_less_than_sign;
         } else {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
           ++pos_;
         }
@@ -119,7 +119,7 @@ void tokenizer::impl::run_data_states() {
           less_than_ = pos_++;
           state_ = state_ == state::rawtext ? state::rawtext_less_than_sign : state::script_data_less_than_sign;
         } else {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
           ++pos_;
         }
@@ -134,7 +134,7 @@ void tokenizer::impl::run_data_states() {
           emit_end_of_file();
           break;
         }
-        parse_error();
+        parse_error(error::unexpected_null_character);
         emit_copied_chars(replacement_character);
         ++pos_;
         break;
@@ -158,6 +158,7 @@ void tokenizer::impl::run_data_states() {
         const state s = state_;
         if (!at_eof() && is_ascii_alpha(*pos_)) {
           create_tag(true);
+          token_start_ = less_than_;
           state_ = s == state::rcdata_end_tag_open        ? state::rcdata_end_tag_name
                    : s == state::rawtext_end_tag_open     ? state::rawtext_end_tag_name
                    : s == state::script_data_end_tag_open ? state::script_data_end_tag_name
@@ -217,7 +218,7 @@ void tokenizer::impl::run_data_states() {
         if (stop != pos_) emit_input_chars(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-script-html-comment-like-text
+          parse_error(error::eof_in_script_html_comment_like_text);
           emit_end_of_file();
           break;
         }
@@ -229,7 +230,7 @@ void tokenizer::impl::run_data_states() {
           less_than_ = pos_++;
           state_ = state::script_data_escaped_less_than_sign;
         } else {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
           ++pos_;
         }
@@ -239,7 +240,7 @@ void tokenizer::impl::run_data_states() {
       case state::script_data_escaped_dash:         // 13.2.5.21
       case state::script_data_escaped_dash_dash: {  // 13.2.5.22
         if (at_eof()) {
-          parse_error();  // eof-in-script-html-comment-like-text
+          parse_error(error::eof_in_script_html_comment_like_text);
           emit_end_of_file();
           break;
         }
@@ -254,7 +255,7 @@ void tokenizer::impl::run_data_states() {
           emit_input_chars(pos_++, 1);
           state_ = state::script_data;
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
           ++pos_;
           state_ = state::script_data_escaped;
@@ -307,7 +308,7 @@ void tokenizer::impl::run_data_states() {
         if (stop != pos_) emit_input_chars(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-script-html-comment-like-text
+          parse_error(error::eof_in_script_html_comment_like_text);
           emit_end_of_file();
           break;
         }
@@ -319,7 +320,7 @@ void tokenizer::impl::run_data_states() {
           emit_input_chars(pos_++, 1);
           state_ = state::script_data_double_escaped_less_than_sign;
         } else {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
           ++pos_;
         }
@@ -329,7 +330,7 @@ void tokenizer::impl::run_data_states() {
       case state::script_data_double_escaped_dash:         // 13.2.5.28
       case state::script_data_double_escaped_dash_dash: {  // 13.2.5.29
         if (at_eof()) {
-          parse_error();  // eof-in-script-html-comment-like-text
+          parse_error(error::eof_in_script_html_comment_like_text);
           emit_end_of_file();
           break;
         }
@@ -344,7 +345,7 @@ void tokenizer::impl::run_data_states() {
           emit_input_chars(pos_++, 1);
           state_ = state::script_data;
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
           ++pos_;
           state_ = state::script_data_double_escaped;

@@ -20,7 +20,7 @@ void tokenizer::impl::run_doctype_states() {
   // Shared endings: at EOF the DOCTYPE goes out with force-quirks on and the
   // end-of-file token follows (from the data state, on the next call).
   auto eof_in_doctype = [this] {
-    parse_error();  // eof-in-doctype
+    parse_error(error::eof_in_doctype);
     force_quirks_ = true;
     emit_doctype();
     state_ = state::data;
@@ -30,8 +30,8 @@ void tokenizer::impl::run_doctype_states() {
     state_ = state::data;
     emit_doctype();
   };
-  auto to_bogus = [this] {
-    parse_error();
+  auto to_bogus = [this](parse_error_code code) {
+    parse_error(code);
     force_quirks_ = true;
     state_ = state::bogus_doctype;
   };
@@ -46,7 +46,7 @@ void tokenizer::impl::run_doctype_states() {
           ++pos_;
           state_ = state::before_doctype_name;
         } else {
-          if (*pos_ != '>') parse_error();  // missing-whitespace-before-doctype-name
+          if (*pos_ != '>') parse_error(error::missing_whitespace_before_doctype_name);
           state_ = state::before_doctype_name;
         }
         break;
@@ -60,14 +60,14 @@ void tokenizer::impl::run_doctype_states() {
         }
         const char c = *pos_;
         if (c == '>') {
-          parse_error();  // missing-doctype-name
+          parse_error(error::missing_doctype_name);
           force_quirks_ = true;
           close_doctype();
           break;
         }
         doctype_has_name_ = true;
         if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           doctype_name_.append(replacement_character);
         } else {
           doctype_name_.push_back(to_ascii_lower(c));
@@ -89,7 +89,7 @@ void tokenizer::impl::run_doctype_states() {
         } else if (c == '>') {
           close_doctype();
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           doctype_name_.append(replacement_character);
           ++pos_;
         } else {
@@ -112,7 +112,7 @@ void tokenizer::impl::run_doctype_states() {
           pos_ += 6;
           state_ = state::after_doctype_system_keyword;
         } else {
-          to_bogus();  // invalid-character-sequence-after-doctype-name
+          to_bogus(error::invalid_character_sequence_after_doctype_name);
         }
         break;
 
@@ -128,7 +128,8 @@ void tokenizer::impl::run_doctype_states() {
           ++pos_;
           state_ = is_public ? state::before_doctype_public_identifier : state::before_doctype_system_identifier;
         } else if (c == '"' || c == '\'') {
-          parse_error();  // missing-whitespace-after-doctype-{public,system}-keyword
+          parse_error(is_public ? error::missing_whitespace_after_doctype_public_keyword
+                                : error::missing_whitespace_after_doctype_system_keyword);
           ++pos_;
           if (is_public) {
             doctype_has_public_id_ = true;
@@ -140,11 +141,12 @@ void tokenizer::impl::run_doctype_states() {
                               : state::doctype_system_identifier_single_quoted;
           }
         } else if (c == '>') {
-          parse_error();  // missing-doctype-{public,system}-identifier
+          parse_error(is_public ? error::missing_doctype_public_identifier : error::missing_doctype_system_identifier);
           force_quirks_ = true;
           close_doctype();
         } else {
-          to_bogus();  // missing-quote-before-doctype-{public,system}-identifier
+          to_bogus(is_public ? error::missing_quote_before_doctype_public_identifier
+                             : error::missing_quote_before_doctype_system_identifier);
         }
         break;
       }
@@ -170,11 +172,12 @@ void tokenizer::impl::run_doctype_states() {
                               : state::doctype_system_identifier_single_quoted;
           }
         } else if (c == '>') {
-          parse_error();  // missing-doctype-{public,system}-identifier
+          parse_error(is_public ? error::missing_doctype_public_identifier : error::missing_doctype_system_identifier);
           force_quirks_ = true;
           close_doctype();
         } else {
-          to_bogus();  // missing-quote-before-doctype-{public,system}-identifier
+          to_bogus(is_public ? error::missing_quote_before_doctype_public_identifier
+                             : error::missing_quote_before_doctype_system_identifier);
         }
         break;
       }
@@ -199,11 +202,11 @@ void tokenizer::impl::run_doctype_states() {
           ++pos_;
           state_ = is_public ? state::after_doctype_public_identifier : state::after_doctype_system_identifier;
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           id.append(replacement_character);
           ++pos_;
         } else if (c == '>') {
-          parse_error();  // abrupt-doctype-{public,system}-identifier
+          parse_error(is_public ? error::abrupt_doctype_public_identifier : error::abrupt_doctype_system_identifier);
           force_quirks_ = true;
           close_doctype();
         } else {
@@ -227,13 +230,13 @@ void tokenizer::impl::run_doctype_states() {
         } else if (c == '>') {
           close_doctype();
         } else if (c == '"' || c == '\'') {
-          if (after) parse_error();  // missing-whitespace-between-doctype-public-and-system-identifiers
+          if (after) parse_error(error::missing_whitespace_between_doctype_public_and_system_identifiers);
           ++pos_;
           doctype_has_system_id_ = true;
           state_ = c == '"' ? state::doctype_system_identifier_double_quoted
                             : state::doctype_system_identifier_single_quoted;
         } else {
-          to_bogus();  // missing-quote-before-doctype-system-identifier
+          to_bogus(error::missing_quote_before_doctype_system_identifier);
         }
         break;
       }
@@ -247,14 +250,14 @@ void tokenizer::impl::run_doctype_states() {
         } else {
           // unexpected-character-after-doctype-system-identifier; this one
           // leaves the force-quirks flag alone.
-          parse_error();
+          parse_error(error::unexpected_character_after_doctype_system_identifier);
           state_ = state::bogus_doctype;
         }
         break;
 
       case state::bogus_doctype:  // 13.2.5.68
         while (!at_eof() && *pos_ != '>') {
-          if (*pos_ == '\0') parse_error();
+          if (*pos_ == '\0') parse_error(error::unexpected_null_character);
           ++pos_;
         }
         if (at_eof()) {

@@ -51,7 +51,7 @@ void tokenizer::impl::run_tag_states() {
     switch (state_) {
       case state::tag_open: {  // 13.2.5.6
         if (at_eof()) {
-          parse_error();  // eof-before-tag-name
+          parse_error(error::eof_before_tag_name);
           emit_input_chars(pos_ - 1, 1);
           emit_end_of_file();
           break;
@@ -67,11 +67,11 @@ void tokenizer::impl::run_tag_states() {
           create_tag(false);
           state_ = state::tag_name;
         } else if (c == '?') {
-          parse_error();  // unexpected-question-mark-instead-of-tag-name
+          parse_error(error::unexpected_question_mark_instead_of_tag_name);
           create_comment();
           state_ = state::bogus_comment;
         } else {
-          parse_error();  // invalid-first-character-of-tag-name
+          parse_error(error::invalid_first_character_of_tag_name);
           emit_input_chars(pos_ - 1, 1);
           state_ = state::data;
         }
@@ -84,7 +84,7 @@ void tokenizer::impl::run_tag_states() {
         if (stop != pos_) tag_name_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-tag
+          parse_error(error::eof_in_tag);
           emit_end_of_file();
           break;
         }
@@ -97,7 +97,7 @@ void tokenizer::impl::run_tag_states() {
           state_ = state::data;
           emit_tag();
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character, pos_ - 1);
           tag_name_.append_copy(replacement_character);
         } else {
           tag_name_.append_copy(to_ascii_lower(c));
@@ -111,7 +111,7 @@ void tokenizer::impl::run_tag_states() {
         if (at_eof() || *pos_ == '/' || *pos_ == '>') {
           state_ = state::after_attribute_name;
         } else if (*pos_ == '=') {
-          parse_error();  // unexpected-equals-sign-before-attribute-name
+          parse_error(error::unexpected_equals_sign_before_attribute_name);
           start_attribute();
           current_attribute().name.append_input(pos_++, 1);
           state_ = state::attribute_name;
@@ -138,18 +138,18 @@ void tokenizer::impl::run_tag_states() {
           check_duplicate_attribute();
           state_ = state::after_attribute_name;
         } else if (c == '=') {
+          check_duplicate_attribute();  // a duplicate is an error at the "="
           ++pos_;
-          check_duplicate_attribute();
           state_ = state::before_attribute_value;
         } else if (is_ascii_upper(c)) {
           attribute.name.append_copy(to_ascii_lower(c));
           ++pos_;
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           attribute.name.append_copy(replacement_character);
           ++pos_;
         } else {
-          parse_error();  // unexpected-character-in-attribute-name: '"', "'" or "<"
+          parse_error(error::unexpected_character_in_attribute_name);  // '"', "'" or "<"
           attribute.name.append_input(pos_++, 1);
         }
         if (ready_ != nullptr || state_ != state::before_attribute_value) break;
@@ -167,7 +167,7 @@ void tokenizer::impl::run_tag_states() {
           ++pos_;
           state_ = state::attribute_value_single_quoted;
         } else if (*pos_ == '>') {
-          parse_error();  // missing-attribute-value
+          parse_error(error::missing_attribute_value);
           ++pos_;
           state_ = state::data;
           emit_tag();
@@ -187,7 +187,7 @@ void tokenizer::impl::run_tag_states() {
         if (stop != pos_) attribute.value.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-tag
+          parse_error(error::eof_in_tag);
           emit_end_of_file();
           break;
         }
@@ -197,7 +197,7 @@ void tokenizer::impl::run_tag_states() {
           reference_start_ = pos_++;
           state_ = state::character_reference;
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           attribute.value.append_copy(replacement_character);
           ++pos_;
         } else {
@@ -210,7 +210,7 @@ void tokenizer::impl::run_tag_states() {
 
       case state::after_attribute_value_quoted: {  // 13.2.5.39
         if (at_eof()) {
-          parse_error();  // eof-in-tag
+          parse_error(error::eof_in_tag);
           emit_end_of_file();
           break;
         }
@@ -226,7 +226,7 @@ void tokenizer::impl::run_tag_states() {
           state_ = state::data;
           emit_tag();
         } else {
-          parse_error();  // missing-whitespace-between-attributes
+          parse_error(error::missing_whitespace_between_attributes);
           state_ = state::before_attribute_name;
         }
         break;
@@ -234,7 +234,7 @@ void tokenizer::impl::run_tag_states() {
 
       case state::end_tag_open: {  // 13.2.5.7
         if (at_eof()) {
-          parse_error();  // eof-before-tag-name
+          parse_error(error::eof_before_tag_name);
           emit_input_chars(pos_ - 2, 2);
           emit_end_of_file();
           break;
@@ -244,11 +244,11 @@ void tokenizer::impl::run_tag_states() {
           create_tag(true);
           state_ = state::tag_name;
         } else if (c == '>') {
-          parse_error();  // missing-end-tag-name
+          parse_error(error::missing_end_tag_name);
           ++pos_;
           state_ = state::data;
         } else {
-          parse_error();  // invalid-first-character-of-tag-name
+          parse_error(error::invalid_first_character_of_tag_name);
           create_comment();
           state_ = state::bogus_comment;
         }
@@ -258,7 +258,7 @@ void tokenizer::impl::run_tag_states() {
       case state::after_attribute_name: {  // 13.2.5.34
         while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof()) {
-          parse_error();  // eof-in-tag
+          parse_error(error::eof_in_tag);
           emit_end_of_file();
           break;
         }
@@ -286,7 +286,7 @@ void tokenizer::impl::run_tag_states() {
         if (stop != pos_) attribute.value.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
-          parse_error();  // eof-in-tag
+          parse_error(error::eof_in_tag);
           emit_end_of_file();
           break;
         }
@@ -303,11 +303,11 @@ void tokenizer::impl::run_tag_states() {
           state_ = state::data;
           emit_tag();
         } else if (c == '\0') {
-          parse_error();
+          parse_error(error::unexpected_null_character);
           attribute.value.append_copy(replacement_character);
           ++pos_;
         } else {
-          parse_error();  // unexpected-character-in-unquoted-attribute-value
+          parse_error(error::unexpected_character_in_unquoted_attribute_value);
           attribute.value.append_input(pos_++, 1);
         }
         break;
@@ -315,7 +315,7 @@ void tokenizer::impl::run_tag_states() {
 
       case state::self_closing_start_tag: {  // 13.2.5.40
         if (at_eof()) {
-          parse_error();  // eof-in-tag
+          parse_error(error::eof_in_tag);
           emit_end_of_file();
           break;
         }
@@ -325,7 +325,7 @@ void tokenizer::impl::run_tag_states() {
           state_ = state::data;
           emit_tag();
         } else {
-          parse_error();  // unexpected-solidus-in-tag
+          parse_error(error::unexpected_solidus_in_tag);
           state_ = state::before_attribute_name;
         }
         break;

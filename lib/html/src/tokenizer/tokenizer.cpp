@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "tokenizer_impl.h"
 
@@ -36,6 +37,7 @@ tokenizer::impl::impl(std::string_view input) {
     end_ = begin_ + input.size();
   }
   pos_ = begin_;
+  token_start_ = chars_start_ = begin_;
   chars_.kind = token_kind::characters;
 }
 
@@ -43,6 +45,7 @@ const token& tokenizer::impl::next() {
   chars_run_.clear();
   if (queued_) {
     queued_ = false;
+    ready_ = &out_;  // what was handed out last, for handed_token_start()
     return out_;
   }
   if (eof_emitted_) {
@@ -50,19 +53,18 @@ const token& tokenizer::impl::next() {
     return out_;
   }
   ready_ = nullptr;
+  chars_start_ = pos_;
   while (ready_ == nullptr) {
-    if (state_ <= state::script_data_double_escape_end)
-      run_data_states();
-    else if (state_ <= state::self_closing_start_tag)
-      run_tag_states();
-    else if (state_ <= state::comment_end_bang)
-      run_comment_states();
-    else if (state_ <= state::bogus_doctype)
-      run_doctype_states();
-    else if (state_ <= state::cdata_section_end)
-      run_cdata_states();
-    else
-      run_character_reference_states();
+    switch (family_by_range(state_)) {
+      case state_family::data: run_data_states(); continue;
+      case state_family::tag: run_tag_states(); continue;
+      case state_family::comment: run_comment_states(); continue;
+      case state_family::doctype: run_doctype_states(); continue;
+      case state_family::cdata: run_cdata_states(); continue;
+      case state_family::character_reference: run_character_reference_states(); continue;
+      case state_family::none_: break;
+    }
+    std::unreachable();  // ruled out by the static_assert beside family_of()
   }
   return *ready_;
 }
@@ -86,7 +88,16 @@ void tokenizer::impl::emit_end_of_file() {
   out_ = token{};
   out_.kind = token_kind::end_of_file;
   eof_emitted_ = true;
+  token_start_ = end_;
+  if (reporter_ != nullptr) reporter_->report_stream_errors_before(nullptr, errors_);
   emit_out();
+}
+
+void tokenizer::impl::parse_error(parse_error_code code, const char* at) {
+  ++errors_;
+  if (reporter_ == nullptr) return;
+  reporter_->report_stream_errors_before(at, errors_);
+  reporter_->report(code, at);
 }
 
 void tokenizer::impl::create_tag(bool end_tag) {
@@ -121,7 +132,7 @@ void tokenizer::impl::check_duplicate_attribute() {
     for (std::size_t i = 0; i != previous; ++i) {
       if (slots_[i].name.view() == name) {
         current.dropped = true;
-        parse_error();
+        parse_error(error::duplicate_attribute);
         return;
       }
     }
@@ -133,7 +144,7 @@ void tokenizer::impl::check_duplicate_attribute() {
     names_seen_count_ = attribute_count_;
   } else {
     current.dropped = true;
-    parse_error();
+    parse_error(error::duplicate_attribute);
   }
 }
 
@@ -164,8 +175,9 @@ void tokenizer::impl::emit_tag() {
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.
     out_.kind = token_kind::end_tag;
-    if (attribute_count_ != 0) parse_error();
-    if (self_closing_) parse_error();
+    // Errors at the ">" just consumed.
+    if (attribute_count_ != 0) parse_error(error::end_tag_with_attributes, pos_ - 1);
+    if (self_closing_) parse_error(error::end_tag_with_trailing_solidus, pos_ - 1);
   } else {
     out_.kind = token_kind::start_tag;
     out_.self_closing = self_closing_;
@@ -252,6 +264,28 @@ void tokenizer::set_last_start_tag(std::string_view name) {
 }
 
 void tokenizer::set_cdata_allowed(bool allowed) { impl_->cdata_allowed_ = allowed; }
+
+void tokenizer::set_error_sink(const std::function<void(const parse_error_info&)>* sink) {
+  if (sink == nullptr || !*sink)
+    impl_->reporter_.reset();
+  else
+    impl_->reporter_ = std::make_unique<error_reporter>(*sink, impl_->begin_, impl_->end_);
+}
+
+bool tokenizer::reports_errors() const { return impl_->reporter_ != nullptr; }
+
+const char* tokenizer::error_position(const char* where) const {
+  const error_reporter* reporter = impl_->reporter_.get();
+  return reporter != nullptr && reporter->in_text(where) ? where : impl_->handed_token_start();
+}
+
+void tokenizer::report_error(parse_error_code code, const char* where) {
+  error_reporter* reporter = impl_->reporter_.get();
+  if (reporter == nullptr) return;
+  const char* at = error_position(where);
+  reporter->report_stream_errors_before(at, impl_->errors_);
+  reporter->report(code, at);
+}
 
 std::size_t tokenizer::error_count() const { return impl_->errors_; }
 

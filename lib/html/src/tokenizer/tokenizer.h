@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
+#include "html/html.h"
 #include "token.h"
 
 namespace html {
@@ -50,7 +52,27 @@ class tokenizer {
   // the HTML namespace. Tree construction sets this before every next().
   void set_cdata_allowed(bool allowed);
 
-  // Parse errors are counted, never reported.
+  // Parse errors are counted always, and reported with their position to
+  // `sink` when there is one (nullptr: count only). The sink must outlive
+  // the tokenizer. Set it before the first next(). With a sink the input
+  // stream's checks (13.2.3.5) run too, as far as errors are reported, so
+  // their errors come in text order among the others, and all of them by
+  // the end-of-file token.
+  void set_error_sink(const std::function<void(const parse_error_info&)>* sink);
+  bool reports_errors() const;
+
+  // Reports a parse error that tree construction found (it counts its own):
+  // at `where` when that points into the text the tokens view (a character
+  // in a characters token's data, say), else at the start of the token
+  // next() handed out last. Only with a sink; a no-op without one.
+  void report_error(parse_error_code code, const char* where = nullptr);
+  // Where report_error would put an error at `where`, as a pointer into the
+  // text that stays valid while it does; for errors reported later, about
+  // text whose token may be gone by then. Only with a sink.
+  const char* error_position(const char* where) const;
+
+  // The tokenizer's own parse errors so far, and the input stream's that
+  // have been reported.
   std::size_t error_count() const;
 
  private:

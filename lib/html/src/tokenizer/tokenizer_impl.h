@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "error_reporting.h"
 #include "text_run.h"
 #include "tokenizer.h"
 
@@ -19,8 +21,10 @@ namespace html {
 // The tokenizer's own vocabulary, kept apart from the rest of the library.
 namespace tokenization {
 
-// 13.2.5.1 to 13.2.5.80, grouped by family in the order the run_*
-// functions own them.
+using error = parse_error_code;
+
+// 13.2.5.1 to 13.2.5.80, listed by family. Which run_* function owns a
+// state is family_of() below, not the order of this list.
 enum class state : std::uint8_t {
   // data_states.cpp
   data,
@@ -108,7 +112,131 @@ enum class state : std::uint8_t {
   hexadecimal_character_reference,
   decimal_character_reference,
   numeric_character_reference_end,
+  count_,  // not a state: the number of states
 };
+
+// The families of states, one file and one run_* function each.
+enum class state_family : std::uint8_t {
+  data,                 // data_states.cpp
+  tag,                  // tag_states.cpp
+  comment,              // comment_states.cpp
+  doctype,              // doctype_states.cpp
+  cdata,                // cdata_states.cpp
+  character_reference,  // character_reference_states.cpp
+  none_,                // not a family: a state nobody owns (a fault, see below)
+};
+
+constexpr state_family family_of(state s) noexcept {
+  switch (s) {
+    case state::data:
+    case state::rcdata:
+    case state::rawtext:
+    case state::script_data:
+    case state::plaintext:
+    case state::rcdata_less_than_sign:
+    case state::rcdata_end_tag_open:
+    case state::rcdata_end_tag_name:
+    case state::rawtext_less_than_sign:
+    case state::rawtext_end_tag_open:
+    case state::rawtext_end_tag_name:
+    case state::script_data_less_than_sign:
+    case state::script_data_end_tag_open:
+    case state::script_data_end_tag_name:
+    case state::script_data_escape_start:
+    case state::script_data_escape_start_dash:
+    case state::script_data_escaped:
+    case state::script_data_escaped_dash:
+    case state::script_data_escaped_dash_dash:
+    case state::script_data_escaped_less_than_sign:
+    case state::script_data_escaped_end_tag_open:
+    case state::script_data_escaped_end_tag_name:
+    case state::script_data_double_escape_start:
+    case state::script_data_double_escaped:
+    case state::script_data_double_escaped_dash:
+    case state::script_data_double_escaped_dash_dash:
+    case state::script_data_double_escaped_less_than_sign:
+    case state::script_data_double_escape_end: return state_family::data;
+    case state::tag_open:
+    case state::end_tag_open:
+    case state::tag_name:
+    case state::before_attribute_name:
+    case state::attribute_name:
+    case state::after_attribute_name:
+    case state::before_attribute_value:
+    case state::attribute_value_double_quoted:
+    case state::attribute_value_single_quoted:
+    case state::attribute_value_unquoted:
+    case state::after_attribute_value_quoted:
+    case state::self_closing_start_tag: return state_family::tag;
+    case state::markup_declaration_open:
+    case state::bogus_comment:
+    case state::comment_start:
+    case state::comment_start_dash:
+    case state::comment:
+    case state::comment_less_than_sign:
+    case state::comment_less_than_sign_bang:
+    case state::comment_less_than_sign_bang_dash:
+    case state::comment_less_than_sign_bang_dash_dash:
+    case state::comment_end_dash:
+    case state::comment_end:
+    case state::comment_end_bang: return state_family::comment;
+    case state::doctype:
+    case state::before_doctype_name:
+    case state::doctype_name:
+    case state::after_doctype_name:
+    case state::after_doctype_public_keyword:
+    case state::before_doctype_public_identifier:
+    case state::doctype_public_identifier_double_quoted:
+    case state::doctype_public_identifier_single_quoted:
+    case state::after_doctype_public_identifier:
+    case state::between_doctype_public_and_system_identifiers:
+    case state::after_doctype_system_keyword:
+    case state::before_doctype_system_identifier:
+    case state::doctype_system_identifier_double_quoted:
+    case state::doctype_system_identifier_single_quoted:
+    case state::after_doctype_system_identifier:
+    case state::bogus_doctype: return state_family::doctype;
+    case state::cdata_section:
+    case state::cdata_section_bracket:
+    case state::cdata_section_end: return state_family::cdata;
+    case state::character_reference:
+    case state::named_character_reference:
+    case state::ambiguous_ampersand:
+    case state::numeric_character_reference:
+    case state::hexadecimal_character_reference_start:
+    case state::decimal_character_reference_start:
+    case state::hexadecimal_character_reference:
+    case state::decimal_character_reference:
+    case state::numeric_character_reference_end: return state_family::character_reference;
+    case state::count_: break;
+  }
+  return state_family::none_;
+}
+
+// The dispatch in tokenizer::impl::next() runs on every change of family, so
+// it tests ranges of the enum, which takes a compare or two where a lookup
+// takes a load and a jump. This is that test; the static_assert below holds
+// it to family_of() for every state, so reordering or adding states cannot
+// send one to the wrong family without failing to compile (and a state
+// added without a family fails too).
+constexpr state_family family_by_range(state s) noexcept {
+  if (s <= state::script_data_double_escape_end) return state_family::data;
+  if (s <= state::self_closing_start_tag) return state_family::tag;
+  if (s <= state::comment_end_bang) return state_family::comment;
+  if (s <= state::bogus_doctype) return state_family::doctype;
+  if (s <= state::cdata_section_end) return state_family::cdata;
+  if (s <= state::numeric_character_reference_end) return state_family::character_reference;
+  return state_family::none_;
+}
+
+constexpr bool family_ranges_hold() noexcept {
+  for (int i = 0; i != static_cast<int>(state::count_); ++i) {
+    const auto s = static_cast<state>(i);
+    if (family_of(s) == state_family::none_ || family_by_range(s) != family_of(s)) return false;
+  }
+  return true;
+}
+static_assert(family_ranges_hold(), "the states of a family must be contiguous in enum state, in family order");
 
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -152,7 +280,13 @@ struct tokenizer::impl {
   bool temporary_buffer_is_script() const;
 
   bool at_eof() const noexcept { return pos_ == end_; }
-  void parse_error() noexcept { ++errors_; }
+
+  // A parse error at the current input character, or at `at`: counted, and
+  // reported when there is a sink. Errors at the end of the input are at
+  // end_. Out of line and cold: error paths are rare, and keeping them out
+  // of the states' code keeps the hot loops small.
+  void parse_error(parse_error_code code) { parse_error(code, pos_); }
+  [[gnu::cold, gnu::noinline]] void parse_error(parse_error_code code, const char* at);
 
   // Character tokens go into one pending run, flushed as a single
   // characters token ahead of the next other token.
@@ -200,6 +334,17 @@ struct tokenizer::impl {
   bool cdata_allowed_ = false;
   bool eof_emitted_ = false;
   std::size_t errors_ = 0;
+  // Only with an error sink.
+  std::unique_ptr<tokenization::error_reporter> reporter_;
+
+  // Where tokens start, for the errors tree construction reports: the "<"
+  // of the tag, comment or DOCTYPE in `out_` (the end of the input for the
+  // end-of-file token), and where the pending characters started. Kept to
+  // a store or two per token; which of them the token handed out last
+  // started at is worked out only for an error.
+  const char* token_start_ = nullptr;
+  const char* chars_start_ = nullptr;
+  const char* handed_token_start() const noexcept { return ready_ == &chars_ ? chars_start_ : token_start_; }
   // The last start tag's name: a view into the input where its name is one,
   // else into `last_start_tag_copy_`.
   std::string_view last_start_tag_;

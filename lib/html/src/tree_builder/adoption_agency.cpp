@@ -19,17 +19,17 @@ bool tree_builder::adoption_agency(const tree_token& t) {
     if (formatting == no_node) return false;
     // Step 4.4.
     if (!in_open(formatting)) {
-      parse_error();
+      parse_error(parse_error_code::misnested_tag);
       remove_active(formatting);
       return true;
     }
     // Step 4.5.
     if (!has_node_in_scope(formatting)) {
-      parse_error();
+      parse_error(parse_error_code::unexpected_end_tag);
       return true;
     }
     // Step 4.6.
-    if (formatting != current_node()) parse_error();
+    if (formatting != current_node()) parse_error(parse_error_code::misnested_tag);
     // Step 4.7: the topmost special element below... that is, the special
     // element nearest above the formatting element on the stack.
     std::size_t formatting_index = open_index(formatting);

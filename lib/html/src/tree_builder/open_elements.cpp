@@ -168,7 +168,7 @@ void tree_builder::generate_all_implied_end_tags_thoroughly() {
 // 13.2.6.4.7: "close a p element".
 void tree_builder::close_p_element() {
   generate_implied_end_tags(tag::p);
-  if (!is_html(current_node(), tag::p)) parse_error();
+  if (!is_html(current_node(), tag::p)) parse_error(parse_error_code::misnested_tag);
   pop_until(tag::p);
 }
 

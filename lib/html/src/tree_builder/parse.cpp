@@ -19,7 +19,7 @@ std::expected<document, parse_error> parse_document(std::string_view text, parse
   try {
     document doc;
     {
-      tree_builder builder(doc, without_bom(text), options.scripting);
+      tree_builder builder(doc, without_bom(text), options.scripting, &options.on_error);
       builder.run_document();
     }
     return doc;
@@ -39,7 +39,7 @@ std::expected<document, parse_error> parse_fragment(std::string_view text,
     // being decoded: a leading U+FEFF is content, and skipping it would lose
     // it from markup whose text starts with one.
     {
-      tree_builder builder(doc, text, options.scripting);
+      tree_builder builder(doc, text, options.scripting, &options.on_error);
       builder.run_fragment(context_local_name, context_ns);
     }
     return doc;

@@ -18,26 +18,15 @@ std::size_t leading_whitespace(std::string_view s) {
 
 bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
 
-std::string_view keep_whitespace(std::string_view data, std::string& scratch, std::size_t& dropped) {
-  dropped = 0;
-  if (all_whitespace(data)) return data;
-  scratch.clear();
-  for (char c : data) {
-    if (is_html_whitespace(c)) {
-      scratch.push_back(c);
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++dropped;  // one per character, not per UTF-8 byte
-    }
-  }
-  return scratch;
-}
-
-tree_builder::tree_builder(document& doc, std::string_view input, bool scripting)
+tree_builder::tree_builder(document& doc, std::string_view input, bool scripting,
+                           const std::function<void(const parse_error_info&)>* on_error)
     : doc_(doc),
       st_(detail::tree_access::of(doc)),
       tok_(input),
       scripting_(scripting),
       open_counts_(static_cast<std::size_t>(tag::count_), 0) {
+  tok_.set_error_sink(on_error);
+  reporting_errors_ = tok_.reports_errors();
   // Typical pages have a node and an attribute per 50 to 60 bytes of markup,
   // and their text and attribute values take less room than the markup.
   // Reserving that much up front saves regrowing the arrays while parsing;
@@ -115,12 +104,68 @@ void tree_builder::run_loop() {
         if (t.data.empty()) continue;
       }
     }
-    process(t);
+    if (t.self_closing && t.kind == token_kind::start_tag) [[unlikely]] {
+      self_closing_acknowledged_ = false;
+      process(t);
+      if (!self_closing_acknowledged_)
+        parse_error(parse_error_code::non_void_html_element_start_tag_with_trailing_solidus);
+    } else {
+      process(t);
+    }
     if (raw.kind == token_kind::end_of_file) break;
   }
   // 13.2.7 The end: "pop all the nodes off the stack of open elements".
   while (!open_.empty()) pop_open();
   st_.errors += tok_.error_count();
+}
+
+void tree_builder::parse_error(parse_error_code code, const char* where) {
+  ++st_.errors;
+  if (reporting_errors_) tok_.report_error(code, where);
+}
+
+void tree_builder::unexpected_token(const tree_token& t) {
+  switch (t.kind) {
+    case token_kind::start_tag: parse_error(parse_error_code::unexpected_start_tag); return;
+    case token_kind::end_tag: parse_error(parse_error_code::unexpected_end_tag); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
+    case token_kind::end_of_file: parse_error(parse_error_code::unclosed_element); return;
+    case token_kind::characters:
+    case token_kind::comment:  // never an error; here for completeness
+      parse_error(parse_error_code::unexpected_character, t.data.data() + leading_whitespace(t.data));
+      return;
+  }
+}
+
+void tree_builder::check_for_unclosed_elements() {
+  for (node_id n : open_) {
+    const node_record& r = rec(n);
+    if (r.ns == element_namespace::html) {
+      switch (r.name_tag) {
+        case tag::dd:
+        case tag::dt:
+        case tag::li:
+        case tag::optgroup:
+        case tag::option:
+        case tag::p:
+        case tag::rb:
+        case tag::rp:
+        case tag::rt:
+        case tag::rtc:
+        case tag::tbody:
+        case tag::td:
+        case tag::tfoot:
+        case tag::th:
+        case tag::thead:
+        case tag::tr:
+        case tag::body:
+        case tag::html: continue;
+        default: break;
+      }
+    }
+    parse_error(parse_error_code::unclosed_element);
+    return;
+  }
 }
 
 bool tree_builder::use_insertion_mode_rules(const tree_token& t) const {

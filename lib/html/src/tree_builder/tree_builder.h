@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,7 +68,10 @@ struct insertion_place {
 
 class tree_builder {
  public:
-  tree_builder(document& doc, std::string_view input, bool scripting);
+  // `on_error` (nullptr or empty: none) receives every parse error, the
+  // tokenizer's and tree construction's; it must outlive the builder.
+  tree_builder(document& doc, std::string_view input, bool scripting,
+               const std::function<void(const parse_error_info&)>* on_error = nullptr);
 
   // Parses a whole document.
   void run_document();
@@ -81,7 +85,25 @@ class tree_builder {
   void process_in(insertion_mode m, tree_token& t);  // "using the rules for" mode m
   void reprocess(insertion_mode m, tree_token& t) { mode_ = m; process(t); }
   bool use_insertion_mode_rules(const tree_token& t) const;
-  void parse_error() { ++st_.errors; }
+
+  // ----- parse errors (tree_builder.cpp)
+  // Counted, and reported when the caller asked for errors: at `where` if
+  // it points into the input (a character of the token's text), else at the
+  // start of the token being processed.
+  // Out of line and cold, so that error sites stay out of the rules' hot
+  // code.
+  [[gnu::cold, gnu::noinline]] void parse_error(parse_error_code code, const char* where = nullptr);
+  // The error of an "anything else" rule, named after the kind of token
+  // that reached it: unexpected_start_tag, unexpected_end_tag,
+  // unexpected_doctype, unexpected_character (at the first character that is
+  // not white space) or, for the end of the input, unclosed_element.
+  void unexpected_token(const tree_token& t);
+  // 13.2.6.4.7: at the end of the input and at </body> and </html>, an open
+  // element other than those that may be left open is a parse error.
+  void check_for_unclosed_elements();
+  // "Acknowledge the token's self-closing flag": a start tag whose flag is
+  // set and not acknowledged by the rule that handled it is a parse error.
+  void acknowledge_self_closing() { self_closing_acknowledged_ = true; }
 
   // ----- insertion modes (insertion_modes/*.cpp)
   void initial(tree_token& t);
@@ -239,6 +261,9 @@ class tree_builder {
   bool has_selectedcontent_ = false;  // any selectedcontent element created yet
   std::string pending_table_text_;
   bool pending_table_text_has_non_space_ = false;
+  const char* pending_table_text_at_ = nullptr;  // its first non-space character, when reporting errors
+  bool reporting_errors_ = false;
+  bool self_closing_acknowledged_ = false;
 };
 
 // Character classes of the tree construction rules.
@@ -250,7 +275,21 @@ bool all_whitespace(std::string_view s);
 // For the rules that insert white space characters and ignore every other
 // character of a run (the frameset modes, "in column group" below a
 // template): the run's white space, in `scratch` unless the run is all
-// white space, and in `dropped` the number of characters ignored.
-std::string_view keep_whitespace(std::string_view data, std::string& scratch, std::size_t& dropped);
+// white space; each character ignored is handed to `dropped` (once per
+// character, not per UTF-8 byte), for its parse error.
+template <typename Dropped>
+std::string_view keep_whitespace(std::string_view data, std::string& scratch, Dropped&& dropped) {
+  if (all_whitespace(data)) return data;
+  scratch.clear();
+  for (std::size_t i = 0; i != data.size(); ++i) {
+    const char c = data[i];
+    if (is_html_whitespace(c)) {
+      scratch.push_back(c);
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      dropped(&data[i]);
+    }
+  }
+  return scratch;
+}
 
 }  // namespace html

@@ -22,7 +22,7 @@ void tree_builder::after_body(tree_token& t) {
       // As the last child of the first element on the stack (html).
       insert_comment(t.data, {open_.front(), no_node});
       return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       if (t.id == tag::html) {
         in_body(t);
@@ -32,7 +32,7 @@ void tree_builder::after_body(tree_token& t) {
     case token_kind::end_tag:
       if (t.id == tag::html) {
         if (context_ != no_node) {
-          parse_error();  // fragment case
+          parse_error(parse_error_code::unexpected_end_tag);  // fragment case
           return;
         }
         mode_ = insertion_mode::after_after_body;
@@ -41,7 +41,7 @@ void tree_builder::after_body(tree_token& t) {
       break;
     case token_kind::end_of_file: stopped_ = true; return;
   }
-  parse_error();
+  unexpected_token(t);
   reprocess(insertion_mode::in_body, t);
 }
 
@@ -49,13 +49,13 @@ void tree_builder::in_frameset(tree_token& t) {
   switch (t.kind) {
     case token_kind::characters: {
       std::string scratch;
-      std::size_t dropped = 0;
-      insert_characters(keep_whitespace(t.data, scratch, dropped));
-      st_.errors += dropped;
+      insert_characters(keep_whitespace(t.data, scratch, [this](const char* c) {
+        parse_error(parse_error_code::unexpected_character, c);
+      }));
       return;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
@@ -63,6 +63,7 @@ void tree_builder::in_frameset(tree_token& t) {
         case tag::frame:
           insert_html_element(t);
           pop_open();
+          acknowledge_self_closing();
           return;
         case tag::noframes: in_head(t); return;
         default: break;
@@ -71,7 +72,7 @@ void tree_builder::in_frameset(tree_token& t) {
     case token_kind::end_tag:
       if (t.id == tag::frameset) {
         if (current_node() == open_.front()) {
-          parse_error();  // fragment case
+          parse_error(parse_error_code::unexpected_end_tag);  // fragment case
           return;
         }
         pop_open();
@@ -82,24 +83,24 @@ void tree_builder::in_frameset(tree_token& t) {
       }
       break;
     case token_kind::end_of_file:
-      if (current_node() != open_.front()) parse_error();
+      if (current_node() != open_.front()) parse_error(parse_error_code::unclosed_element);
       stopped_ = true;
       return;
   }
-  parse_error();
+  unexpected_token(t);
 }
 
 void tree_builder::after_frameset(tree_token& t) {
   switch (t.kind) {
     case token_kind::characters: {
       std::string scratch;
-      std::size_t dropped = 0;
-      insert_characters(keep_whitespace(t.data, scratch, dropped));
-      st_.errors += dropped;
+      insert_characters(keep_whitespace(t.data, scratch, [this](const char* c) {
+        parse_error(parse_error_code::unexpected_character, c);
+      }));
       return;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       if (t.id == tag::html) {
         in_body(t);
@@ -118,7 +119,7 @@ void tree_builder::after_frameset(tree_token& t) {
       break;
     case token_kind::end_of_file: stopped_ = true; return;
   }
-  parse_error();
+  unexpected_token(t);
 }
 
 void tree_builder::after_after_body(tree_token& t) {
@@ -145,7 +146,7 @@ void tree_builder::after_after_body(tree_token& t) {
     case token_kind::end_of_file: stopped_ = true; return;
     default: break;
   }
-  parse_error();
+  unexpected_token(t);
   reprocess(insertion_mode::in_body, t);
 }
 
@@ -155,14 +156,14 @@ void tree_builder::after_after_frameset(tree_token& t) {
     case token_kind::doctype: in_body(t); return;
     case token_kind::characters: {
       std::string scratch;
-      std::size_t dropped = 0;
-      std::string_view ws = keep_whitespace(t.data, scratch, dropped);
+      std::string_view ws = keep_whitespace(t.data, scratch, [this](const char* c) {
+        parse_error(parse_error_code::unexpected_character, c);
+      });
       if (!ws.empty()) {
         tree_token w = t;
         w.data = ws;
         in_body(w);
       }
-      st_.errors += dropped;
       return;
     }
     case token_kind::start_tag:
@@ -178,7 +179,7 @@ void tree_builder::after_after_frameset(tree_token& t) {
     case token_kind::end_of_file: stopped_ = true; return;
     default: break;
   }
-  parse_error();
+  unexpected_token(t);
 }
 
 }  // namespace html

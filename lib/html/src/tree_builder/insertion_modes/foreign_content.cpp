@@ -52,17 +52,17 @@ void tree_builder::foreign_content(tree_token& t) {
         insert_characters(run);
         if (frameset_ok_ && !all_whitespace(run)) frameset_ok_ = false;
         if (!nul) break;
-        parse_error();
+        parse_error(parse_error_code::unexpected_null_character, rest.data() + len);
         insert_characters("\xEF\xBF\xBD");
         rest.remove_prefix(len + 1);
       }
       return;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag: {
       if (breaks_out(t)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_start_tag);
         while (!open_.empty()) {
           node_id c = current_node();
           if (is_mathml_text_integration_point(c) || is_html_integration_point(c) ||
@@ -91,13 +91,16 @@ void tree_builder::foreign_content(tree_token& t) {
         adjust_svg_attributes(n);
       }
       adjust_foreign_attributes(n);
-      if (t.self_closing) pop_open();  // an SVG script would run here; none do
+      if (t.self_closing) {
+        pop_open();  // an SVG script would run here; none do
+        acknowledge_self_closing();
+      }
       return;
     }
     case token_kind::end_tag: {
       if (t.id == tag::br || t.id == tag::p) {
         // Treated like the breaking-out start tags above.
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         while (!open_.empty()) {
           node_id c = current_node();
           if (is_mathml_text_integration_point(c) || is_html_integration_point(c) ||
@@ -111,7 +114,7 @@ void tree_builder::foreign_content(tree_token& t) {
       }
       std::size_t i = open_.size() - 1;
       node_id node = open_[i];
-      if (!equals_lowercased(rec(node).str, t.name)) parse_error();
+      if (!equals_lowercased(rec(node).str, t.name)) parse_error(parse_error_code::misnested_tag);
       while (true) {
         if (i == 0) return;  // fragment case
         if (equals_lowercased(rec(node).str, t.name)) {

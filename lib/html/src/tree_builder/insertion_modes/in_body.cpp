@@ -23,7 +23,7 @@ void tree_builder::in_body(tree_token& t) {
   switch (t.kind) {
     case token_kind::characters: in_body_characters(t); return;
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag: in_body_start_tag(t); return;
     case token_kind::end_tag: in_body_end_tag(t); return;
     case token_kind::end_of_file: in_body_end_of_file(t); return;
@@ -44,7 +44,7 @@ void tree_builder::in_body_characters(tree_token& t) {
       if (frameset_ok_ && !all_whitespace(run)) frameset_ok_ = false;
     }
     if (!nul) break;
-    parse_error();
+    parse_error(parse_error_code::unexpected_null_character, rest.data() + len);
     rest.remove_prefix(len + 1);
   }
 }
@@ -54,6 +54,7 @@ void tree_builder::in_body_end_of_file(tree_token& t) {
     in_template(t);
     return;
   }
+  check_for_unclosed_elements();
   stopped_ = true;
 }
 
@@ -97,7 +98,7 @@ bool tree_builder::in_body_start_block(tree_token& t) {
       if (has_in_button_scope(tag::p)) close_p_element();
       const node_record& c = rec(current_node());
       if (c.ns == element_namespace::html && tag_sets::is_heading(c.name_tag)) {
-        parse_error();
+        parse_error(parse_error_code::misnested_tag);
         pop_open();
       }
       insert_html_element(t);
@@ -112,7 +113,7 @@ bool tree_builder::in_body_start_block(tree_token& t) {
       return true;
     case tag::form:
       if (form_element_ != no_node && open_count(tag::template_) == 0) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_start_tag);
         return true;
       }
       if (has_in_button_scope(tag::p)) close_p_element();
@@ -134,7 +135,7 @@ bool tree_builder::in_body_start_block(tree_token& t) {
         if (match) {
           tag name = r.name_tag;
           generate_implied_end_tags(name);
-          if (!is_html(current_node(), name)) parse_error();
+          if (!is_html(current_node(), name)) parse_error(parse_error_code::misnested_tag);
           pop_until(name);
           break;
         }
@@ -162,7 +163,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
   if (in_body_select_start_tag(t)) return;
   switch (t.id) {
     case tag::html:
-      parse_error();
+      parse_error(parse_error_code::unexpected_start_tag);
       if (open_count(tag::template_) != 0) return;
       add_missing_attributes(open_.front(), t.attributes);
       return;
@@ -177,13 +178,13 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::template_:
     case tag::title: in_head(t); return;
     case tag::body:
-      parse_error();
+      parse_error(parse_error_code::unexpected_start_tag);
       if (open_.size() < 2 || !is_html(open_[1], tag::body) || open_count(tag::template_) != 0) return;
       frameset_ok_ = false;
       add_missing_attributes(open_[1], t.attributes);
       return;
     case tag::frameset:
-      parse_error();
+      parse_error(parse_error_code::unexpected_start_tag);
       if (open_.size() < 2 || !is_html(open_[1], tag::body) || !frameset_ok_) return;
       detach(open_[1]);
       while (open_.size() > 1) pop_open();
@@ -192,7 +193,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
       return;
     case tag::button:
       if (has_in_scope(tag::button)) {
-        parse_error();
+        parse_error(parse_error_code::misnested_tag);
         generate_implied_end_tags();
         pop_until(tag::button);
       }
@@ -203,7 +204,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::a: {
       node_id a = active_after_last_marker(tag::a);
       if (a != no_node) {
-        parse_error();
+        parse_error(parse_error_code::misnested_tag);
         tree_token end = t;
         end.kind = token_kind::end_tag;
         if (!adoption_agency(end)) any_other_end_tag(end);
@@ -232,7 +233,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::nobr:
       reconstruct_active_formatting();
       if (has_in_scope(tag::nobr)) {
-        parse_error();
+        parse_error(parse_error_code::misnested_tag);
         tree_token end = t;
         end.kind = token_kind::end_tag;
         if (!adoption_agency(end)) any_other_end_tag(end);
@@ -263,12 +264,14 @@ void tree_builder::in_body_start_tag(tree_token& t) {
       reconstruct_active_formatting();
       insert_html_element(t);
       pop_open();
+      acknowledge_self_closing();
       frameset_ok_ = false;
       return;
     case tag::input: {
       reconstruct_active_formatting();
       insert_html_element(t);
       pop_open();
+      acknowledge_self_closing();
       bool hidden = false;
       for (const attribute_token& a : t.attributes) {
         if (a.name == "type") hidden = ascii_iequal(a.value, "hidden");
@@ -281,9 +284,10 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::track:
       insert_html_element(t);
       pop_open();
+      acknowledge_self_closing();
       return;
     case tag::image:
-      parse_error();
+      parse_error(parse_error_code::unexpected_start_tag);
       t.id = tag::img;
       t.name = "img";
       process(t);
@@ -317,7 +321,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::rtc:
       if (has_in_scope(tag::ruby)) {
         generate_implied_end_tags();
-        if (!is_html(current_node(), tag::ruby)) parse_error();
+        if (!is_html(current_node(), tag::ruby)) parse_error(parse_error_code::misnested_tag);
       }
       insert_html_element(t);
       return;
@@ -325,7 +329,8 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::rt:
       if (has_in_scope(tag::ruby)) {
         generate_implied_end_tags(tag::rtc);
-        if (!is_html(current_node(), tag::rtc) && !is_html(current_node(), tag::ruby)) parse_error();
+        if (!is_html(current_node(), tag::rtc) && !is_html(current_node(), tag::ruby))
+          parse_error(parse_error_code::misnested_tag);
       }
       insert_html_element(t);
       return;
@@ -340,7 +345,10 @@ void tree_builder::in_body_start_tag(tree_token& t) {
         adjust_svg_attributes(n);
       }
       adjust_foreign_attributes(n);
-      if (t.self_closing) pop_open();
+      if (t.self_closing) {
+        pop_open();
+        acknowledge_self_closing();
+      }
       return;
     }
     case tag::caption:
@@ -353,7 +361,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
     case tag::tfoot:
     case tag::th:
     case tag::thead:
-    case tag::tr: parse_error(); return;
+    case tag::tr: parse_error(parse_error_code::unexpected_start_tag); return;
     default: break;
   }
   // Any other start tag.
@@ -368,9 +376,10 @@ void tree_builder::in_body_end_tag(tree_token& t) {
     case tag::body:
     case tag::html:
       if (!has_in_scope(tag::body)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
+      check_for_unclosed_elements();
       mode_ = insertion_mode::after_body;
       if (t.id == tag::html) process(t);
       return;
@@ -402,11 +411,11 @@ void tree_builder::in_body_end_tag(tree_token& t) {
     case tag::summary:
     case tag::ul:
       if (!has_in_scope(t.id)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       generate_implied_end_tags();
-      if (!is_html(current_node(), t.id)) parse_error();
+      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
       pop_until(t.id);
       return;
     case tag::form:
@@ -414,46 +423,46 @@ void tree_builder::in_body_end_tag(tree_token& t) {
         node_id node = form_element_;
         form_element_ = no_node;
         if (node == no_node || !has_node_in_scope(node)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         generate_implied_end_tags();
-        if (current_node() != node) parse_error();
+        if (current_node() != node) parse_error(parse_error_code::misnested_tag);
         remove_open(node);
       } else {
         if (!has_in_scope(tag::form)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         generate_implied_end_tags();
-        if (!is_html(current_node(), tag::form)) parse_error();
+        if (!is_html(current_node(), tag::form)) parse_error(parse_error_code::misnested_tag);
         pop_until(tag::form);
       }
       return;
     case tag::p:
       if (!has_in_button_scope(tag::p)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         insert_element_named(tag::p);
       }
       close_p_element();
       return;
     case tag::li:
       if (!has_in_list_item_scope(tag::li)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       generate_implied_end_tags(tag::li);
-      if (!is_html(current_node(), tag::li)) parse_error();
+      if (!is_html(current_node(), tag::li)) parse_error(parse_error_code::misnested_tag);
       pop_until(tag::li);
       return;
     case tag::dd:
     case tag::dt:
       if (!has_in_scope(t.id)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       generate_implied_end_tags(t.id);
-      if (!is_html(current_node(), t.id)) parse_error();
+      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
       pop_until(t.id);
       return;
     case tag::h1:
@@ -463,11 +472,11 @@ void tree_builder::in_body_end_tag(tree_token& t) {
     case tag::h5:
     case tag::h6:
       if (!has_heading_in_scope()) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       generate_implied_end_tags();
-      if (!is_html(current_node(), t.id)) parse_error();
+      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
       while (!open_.empty()) {
         const node_record& r = rec(open_.back());
         bool heading = r.ns == element_namespace::html && tag_sets::is_heading(r.name_tag);
@@ -495,16 +504,16 @@ void tree_builder::in_body_end_tag(tree_token& t) {
     case tag::marquee:
     case tag::object:
       if (!has_in_scope(t.id)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       generate_implied_end_tags();
-      if (!is_html(current_node(), t.id)) parse_error();
+      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
       pop_until(t.id);
       clear_active_to_last_marker();
       return;
     case tag::br: {
-      parse_error();
+      parse_error(parse_error_code::unexpected_end_tag);
       tree_token start;
       start.kind = token_kind::start_tag;
       start.id = tag::br;
@@ -522,7 +531,7 @@ void tree_builder::any_other_end_tag(const tree_token& t) {
   // at a special element or the bottom, ignoring the token either way; skip
   // it, so that stray end tags under deep nesting stay cheap.
   if (!may_be_open(t.id, t.name)) {
-    parse_error();
+    parse_error(parse_error_code::unexpected_end_tag);
     return;
   }
   for (std::size_t i = open_.size(); i-- > 0;) {
@@ -540,12 +549,12 @@ void tree_builder::any_other_end_tag(const tree_token& t) {
         }
         pop_open();
       }
-      if (current_node() != node) parse_error();
+      if (current_node() != node) parse_error(parse_error_code::misnested_tag);
       pop_until_node(node);
       return;
     }
     if (is_special(node)) {
-      parse_error();
+      parse_error(parse_error_code::unexpected_end_tag);
       return;
     }
   }

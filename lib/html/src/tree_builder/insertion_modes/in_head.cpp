@@ -14,11 +14,11 @@ void tree_builder::in_head_start_template(tree_token& t) {
 
 void tree_builder::in_head_end_template(tree_token&) {
   if (open_count(tag::template_) == 0) {
-    parse_error();
+    parse_error(parse_error_code::unexpected_end_tag);
     return;
   }
   generate_all_implied_end_tags_thoroughly();
-  if (!is_html(current_node(), tag::template_)) parse_error();
+  if (!is_html(current_node(), tag::template_)) parse_error(parse_error_code::misnested_tag);
   pop_until(tag::template_);
   clear_active_to_last_marker();
   template_modes_.pop_back();
@@ -35,7 +35,7 @@ void tree_builder::in_head(tree_token& t) {
       break;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
@@ -46,6 +46,7 @@ void tree_builder::in_head(tree_token& t) {
         case tag::meta:
           insert_html_element(t);
           pop_open();
+          acknowledge_self_closing();
           return;
         case tag::title: start_raw_text(t, tokenizer_state::rcdata); return;
         case tag::noscript:
@@ -60,7 +61,7 @@ void tree_builder::in_head(tree_token& t) {
         case tag::style: start_raw_text(t, tokenizer_state::rawtext); return;
         case tag::script: start_raw_text(t, tokenizer_state::script_data); return;
         case tag::template_: in_head_start_template(t); return;
-        case tag::head: parse_error(); return;
+        case tag::head: parse_error(parse_error_code::unexpected_start_tag); return;
         default: break;
       }
       break;
@@ -74,7 +75,7 @@ void tree_builder::in_head(tree_token& t) {
         case tag::html:
         case tag::br: break;
         case tag::template_: in_head_end_template(t); return;
-        default: parse_error(); return;
+        default: parse_error(parse_error_code::unexpected_end_tag); return;
       }
       break;
     case token_kind::end_of_file: break;
@@ -86,7 +87,7 @@ void tree_builder::in_head(tree_token& t) {
 
 void tree_builder::in_head_noscript(tree_token& t) {
   switch (t.kind) {
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
@@ -97,7 +98,7 @@ void tree_builder::in_head_noscript(tree_token& t) {
         case tag::noframes:
         case tag::style: in_head(t); return;
         case tag::head:
-        case tag::noscript: parse_error(); return;
+        case tag::noscript: parse_error(parse_error_code::unexpected_start_tag); return;
         default: break;
       }
       break;
@@ -108,7 +109,7 @@ void tree_builder::in_head_noscript(tree_token& t) {
         return;
       }
       if (t.id != tag::br) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       break;
@@ -127,7 +128,7 @@ void tree_builder::in_head_noscript(tree_token& t) {
     case token_kind::end_of_file: break;
   }
   // Anything else.
-  parse_error();
+  unexpected_token(t);
   pop_open();
   reprocess(insertion_mode::in_head, t);
 }
@@ -142,7 +143,7 @@ void tree_builder::after_head(tree_token& t) {
       break;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
@@ -165,13 +166,13 @@ void tree_builder::after_head(tree_token& t) {
         case tag::style:
         case tag::template_:
         case tag::title: {
-          parse_error();
+          parse_error(parse_error_code::unexpected_start_tag);
           push_open(head_element_);
           in_head(t);
           remove_open(head_element_);
           return;
         }
-        case tag::head: parse_error(); return;
+        case tag::head: parse_error(parse_error_code::unexpected_start_tag); return;
         default: break;
       }
       break;
@@ -181,7 +182,7 @@ void tree_builder::after_head(tree_token& t) {
         case tag::body:
         case tag::html:
         case tag::br: break;
-        default: parse_error(); return;
+        default: parse_error(parse_error_code::unexpected_end_tag); return;
       }
       break;
     case token_kind::end_of_file: break;

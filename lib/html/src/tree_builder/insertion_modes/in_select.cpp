@@ -12,11 +12,11 @@ bool tree_builder::in_body_select_start_tag(tree_token& t) {
   switch (t.id) {
     case tag::select:
       if (context_ != no_node && is_html(context_, tag::select)) {
-        parse_error();  // fragment case
+        parse_error(parse_error_code::unexpected_start_tag);  // fragment case
         return true;
       }
       if (has_in_scope(tag::select)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_start_tag);
         pop_until(tag::select);
         return true;
       }
@@ -27,7 +27,7 @@ bool tree_builder::in_body_select_start_tag(tree_token& t) {
     case tag::option:
       if (has_in_scope(tag::select)) {
         generate_implied_end_tags(tag::optgroup);
-        if (has_in_scope(tag::option)) parse_error();
+        if (has_in_scope(tag::option)) parse_error(parse_error_code::misnested_tag);
       } else if (is_html(current_node(), tag::option)) {
         pop_open();
       }
@@ -37,7 +37,7 @@ bool tree_builder::in_body_select_start_tag(tree_token& t) {
     case tag::optgroup:
       if (has_in_scope(tag::select)) {
         generate_implied_end_tags();
-        if (has_in_scope(tag::option) || has_in_scope(tag::optgroup)) parse_error();
+        if (has_in_scope(tag::option) || has_in_scope(tag::optgroup)) parse_error(parse_error_code::misnested_tag);
       } else if (is_html(current_node(), tag::option)) {
         pop_open();
       }
@@ -48,19 +48,20 @@ bool tree_builder::in_body_select_start_tag(tree_token& t) {
       if (has_in_button_scope(tag::p)) close_p_element();
       if (has_in_scope(tag::select)) {
         generate_implied_end_tags();
-        if (has_in_scope(tag::option) || has_in_scope(tag::optgroup)) parse_error();
+        if (has_in_scope(tag::option) || has_in_scope(tag::optgroup)) parse_error(parse_error_code::misnested_tag);
       }
       insert_html_element(t);
       pop_open();
+      acknowledge_self_closing();
       frameset_ok_ = false;
       return true;
     case tag::input:
       if (context_ != no_node && is_html(context_, tag::select)) {
-        parse_error();  // fragment case
+        parse_error(parse_error_code::unexpected_start_tag);  // fragment case
         return true;
       }
       if (has_in_scope(tag::select)) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_start_tag);
         pop_until(tag::select);
       }
       return false;  // then the general input rules
@@ -71,11 +72,11 @@ bool tree_builder::in_body_select_start_tag(tree_token& t) {
 bool tree_builder::in_body_select_end_tag(tree_token& t) {
   if (t.id != tag::select) return false;
   if (!has_in_scope(tag::select)) {
-    parse_error();
+    parse_error(parse_error_code::unexpected_end_tag);
     return true;
   }
   generate_implied_end_tags();
-  if (!is_html(current_node(), tag::select)) parse_error();
+  if (!is_html(current_node(), tag::select)) parse_error(parse_error_code::misnested_tag);
   pop_until(tag::select);
   return true;
 }

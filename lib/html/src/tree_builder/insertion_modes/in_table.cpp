@@ -43,7 +43,17 @@ void tree_builder::clear_stack_back_to_table_row_context() {
 }
 
 void tree_builder::in_table_anything_else(tree_token& t) {
-  parse_error();
+  switch (t.kind) {
+    case token_kind::characters:
+      // Pending table text is a copy; the error is where its first
+      // character other than white space was.
+      parse_error(parse_error_code::unexpected_character_in_table,
+                  t.data.data() == pending_table_text_.data() ? pending_table_text_at_
+                                                              : t.data.data() + leading_whitespace(t.data));
+      break;
+    case token_kind::start_tag: parse_error(parse_error_code::unexpected_start_tag); break;
+    default: parse_error(parse_error_code::unexpected_end_tag); break;  // "in table" hands on the end of file
+  }
   foster_parenting_ = true;
   in_body(t);
   foster_parenting_ = false;
@@ -64,7 +74,7 @@ void tree_builder::in_table(tree_token& t) {
       break;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       switch (t.id) {
         case tag::caption:
@@ -98,7 +108,7 @@ void tree_builder::in_table(tree_token& t) {
           reprocess(insertion_mode::in_table_body, t);
           return;
         case tag::table:
-          parse_error();
+          parse_error(parse_error_code::misnested_tag);
           if (!has_in_table_scope(tag::table)) return;
           pop_until(tag::table);
           reset_insertion_mode();
@@ -109,12 +119,13 @@ void tree_builder::in_table(tree_token& t) {
         case tag::template_: in_head(t); return;
         case tag::input:
           if (!is_hidden_type(t.attributes)) break;
-          parse_error();
+          parse_error(parse_error_code::unexpected_start_tag);
           insert_html_element(t);
           pop_open();
+          acknowledge_self_closing();
           return;
         case tag::form:
-          parse_error();
+          parse_error(parse_error_code::unexpected_start_tag);
           if (open_count(tag::template_) != 0 || form_element_ != no_node) return;
           form_element_ = insert_html_element(t);
           pop_open();
@@ -126,7 +137,7 @@ void tree_builder::in_table(tree_token& t) {
       switch (t.id) {
         case tag::table:
           if (!has_in_table_scope(tag::table)) {
-            parse_error();
+            parse_error(parse_error_code::unexpected_end_tag);
             return;
           }
           pop_until(tag::table);
@@ -142,7 +153,7 @@ void tree_builder::in_table(tree_token& t) {
         case tag::tfoot:
         case tag::th:
         case tag::thead:
-        case tag::tr: parse_error(); return;
+        case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
         case tag::template_: in_head(t); return;
         default: break;
       }
@@ -154,12 +165,16 @@ void tree_builder::in_table(tree_token& t) {
 
 void tree_builder::in_table_text(tree_token& t) {
   if (t.kind == token_kind::characters) {
-    for (char c : t.data) {
+    for (std::size_t i = 0; i != t.data.size(); ++i) {
+      const char c = t.data[i];
       if (c == '\0') {
-        parse_error();
+        parse_error(parse_error_code::unexpected_null_character, &t.data[i]);
         continue;
       }
-      if (!is_html_whitespace(c)) pending_table_text_has_non_space_ = true;
+      if (!pending_table_text_has_non_space_ && !is_html_whitespace(c)) {
+        pending_table_text_has_non_space_ = true;
+        if (reporting_errors_) pending_table_text_at_ = tok_.error_position(&t.data[i]);
+      }
       pending_table_text_.push_back(c);
     }
     return;
@@ -195,7 +210,7 @@ void tree_builder::in_caption(tree_token& t) {
       case tag::tfoot:
       case tag::th:
       case tag::thead:
-      case tag::tr: parse_error(); return;
+      case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   } else if (t.kind == token_kind::start_tag) {
@@ -217,11 +232,11 @@ void tree_builder::in_caption(tree_token& t) {
     return;
   }
   if (!has_in_table_scope(tag::caption)) {
-    parse_error();
+    unexpected_token(t);
     return;
   }
   generate_implied_end_tags();
-  if (!is_html(current_node(), tag::caption)) parse_error();
+  if (!is_html(current_node(), tag::caption)) parse_error(parse_error_code::misnested_tag);
   pop_until(tag::caption);
   clear_active_to_last_marker();
   mode_ = insertion_mode::in_table;
@@ -238,13 +253,14 @@ void tree_builder::in_column_group(tree_token& t) {
       break;
     }
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
         case tag::col:
           insert_html_element(t);
           pop_open();
+          acknowledge_self_closing();
           return;
         case tag::template_: in_head(t); return;
         default: break;
@@ -254,13 +270,13 @@ void tree_builder::in_column_group(tree_token& t) {
       switch (t.id) {
         case tag::colgroup:
           if (!is_html(current_node(), tag::colgroup)) {
-            parse_error();
+            parse_error(parse_error_code::unexpected_end_tag);
             return;
           }
           pop_open();
           mode_ = insertion_mode::in_table;
           return;
-        case tag::col: parse_error(); return;
+        case tag::col: parse_error(parse_error_code::unexpected_end_tag); return;
         case tag::template_: in_head(t); return;
         default: break;
       }
@@ -270,15 +286,15 @@ void tree_builder::in_column_group(tree_token& t) {
   // Anything else.
   if (!is_html(current_node(), tag::colgroup)) {
     if (t.kind != token_kind::characters) {
-      parse_error();
+      unexpected_token(t);
       return;
     }
     // Each character is a token of its own: one that is not white space is
     // ignored, and the white space after it is inserted by the first rule.
     std::string scratch;
-    std::size_t dropped = 0;
-    insert_characters(keep_whitespace(t.data, scratch, dropped));
-    st_.errors += dropped;
+    insert_characters(keep_whitespace(t.data, scratch, [this](const char* c) {
+      parse_error(parse_error_code::unexpected_character, c);
+    }));
     return;
   }
   pop_open();
@@ -295,7 +311,7 @@ void tree_builder::in_table_body(tree_token& t) {
         return;
       case tag::th:
       case tag::td:
-        parse_error();
+        parse_error(parse_error_code::unexpected_start_tag);
         clear_stack_back_to_table_body_context();
         insert_element_named(tag::tr);
         reprocess(insertion_mode::in_row, t);
@@ -308,7 +324,7 @@ void tree_builder::in_table_body(tree_token& t) {
       case tag::thead:
         if (!has_in_table_scope(tag::tbody) && !has_in_table_scope(tag::thead) &&
             !has_in_table_scope(tag::tfoot)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_start_tag);
           return;
         }
         clear_stack_back_to_table_body_context();
@@ -323,7 +339,7 @@ void tree_builder::in_table_body(tree_token& t) {
       case tag::tfoot:
       case tag::thead:
         if (!has_in_table_scope(t.id)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         clear_stack_back_to_table_body_context();
@@ -333,7 +349,7 @@ void tree_builder::in_table_body(tree_token& t) {
       case tag::table:
         if (!has_in_table_scope(tag::tbody) && !has_in_table_scope(tag::thead) &&
             !has_in_table_scope(tag::tfoot)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         clear_stack_back_to_table_body_context();
@@ -347,7 +363,7 @@ void tree_builder::in_table_body(tree_token& t) {
       case tag::html:
       case tag::td:
       case tag::th:
-      case tag::tr: parse_error(); return;
+      case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   }
@@ -372,7 +388,7 @@ void tree_builder::in_row(tree_token& t) {
       case tag::thead:
       case tag::tr:
         if (!has_in_table_scope(tag::tr)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_start_tag);
           return;
         }
         clear_stack_back_to_table_row_context();
@@ -385,7 +401,7 @@ void tree_builder::in_row(tree_token& t) {
     switch (t.id) {
       case tag::tr:
         if (!has_in_table_scope(tag::tr)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         clear_stack_back_to_table_row_context();
@@ -394,7 +410,7 @@ void tree_builder::in_row(tree_token& t) {
         return;
       case tag::table:
         if (!has_in_table_scope(tag::tr)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         clear_stack_back_to_table_row_context();
@@ -405,7 +421,7 @@ void tree_builder::in_row(tree_token& t) {
       case tag::tfoot:
       case tag::thead:
         if (!has_in_table_scope(t.id)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         if (!has_in_table_scope(tag::tr)) return;
@@ -419,7 +435,7 @@ void tree_builder::in_row(tree_token& t) {
       case tag::colgroup:
       case tag::html:
       case tag::td:
-      case tag::th: parse_error(); return;
+      case tag::th: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   }
@@ -428,7 +444,8 @@ void tree_builder::in_row(tree_token& t) {
 
 void tree_builder::close_the_cell() {
   generate_implied_end_tags();
-  if (!is_html(current_node(), tag::td) && !is_html(current_node(), tag::th)) parse_error();
+  if (!is_html(current_node(), tag::td) && !is_html(current_node(), tag::th))
+    parse_error(parse_error_code::misnested_tag);
   while (!open_.empty()) {
     bool cell = is_html(current_node(), tag::td) || is_html(current_node(), tag::th);
     pop_open();
@@ -444,11 +461,11 @@ void tree_builder::in_cell(tree_token& t) {
       case tag::td:
       case tag::th:
         if (!has_in_table_scope(t.id)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         generate_implied_end_tags();
-        if (!is_html(current_node(), t.id)) parse_error();
+        if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
         pop_until(t.id);
         clear_active_to_last_marker();
         mode_ = insertion_mode::in_row;
@@ -457,14 +474,14 @@ void tree_builder::in_cell(tree_token& t) {
       case tag::caption:
       case tag::col:
       case tag::colgroup:
-      case tag::html: parse_error(); return;
+      case tag::html: parse_error(parse_error_code::unexpected_end_tag); return;
       case tag::table:
       case tag::tbody:
       case tag::tfoot:
       case tag::thead:
       case tag::tr:
         if (!has_in_table_scope(t.id)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_end_tag);
           return;
         }
         close_the_cell();
@@ -484,7 +501,7 @@ void tree_builder::in_cell(tree_token& t) {
       case tag::thead:
       case tag::tr:
         if (!has_in_table_scope(tag::td) && !has_in_table_scope(tag::th)) {
-          parse_error();
+          parse_error(parse_error_code::unexpected_start_tag);
           return;
         }
         close_the_cell();

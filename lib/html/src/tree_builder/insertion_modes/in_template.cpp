@@ -41,14 +41,14 @@ void tree_builder::in_template(tree_token& t) {
         in_head(t);
         return;
       }
-      parse_error();
+      parse_error(parse_error_code::unexpected_end_tag);
       return;
     case token_kind::end_of_file:
       if (open_count(tag::template_) == 0) {
         stopped_ = true;
         return;
       }
-      parse_error();
+      parse_error(parse_error_code::unclosed_element);
       pop_until(tag::template_);
       clear_active_to_last_marker();
       template_modes_.pop_back();

@@ -15,7 +15,7 @@ void tree_builder::initial(tree_token& t) {
       const token& d = *t.source;
       if (!d.has_name || d.name != "html" || d.has_public_id ||
           (d.has_system_id && d.system_id != "about:legacy-compat")) {
-        parse_error();
+        parse_error(parse_error_code::non_conforming_doctype);
       }
       node_id n = new_node(node_kind::doctype);
       st_.nodes[n].str = st_.strings.copy(d.has_name ? d.name : std::string_view{});
@@ -31,14 +31,14 @@ void tree_builder::initial(tree_token& t) {
     default: break;
   }
   // Anything else.
-  parse_error();
+  parse_error(parse_error_code::missing_doctype, t.kind == token_kind::characters ? t.data.data() : nullptr);
   st_.mode = quirks_mode::quirks;
   reprocess(insertion_mode::before_html, t);
 }
 
 void tree_builder::before_html(tree_token& t) {
   switch (t.kind) {
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::comment: insert_comment(t.data, {doc_.root(), no_node}); return;
     case token_kind::characters:
       t.data.remove_prefix(leading_whitespace(t.data));
@@ -55,7 +55,7 @@ void tree_builder::before_html(tree_token& t) {
       break;
     case token_kind::end_tag:
       if (t.id != tag::head && t.id != tag::body && t.id != tag::html && t.id != tag::br) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       break;
@@ -74,7 +74,7 @@ void tree_builder::before_head(tree_token& t) {
       if (t.data.empty()) return;
       break;
     case token_kind::comment: insert_comment(t.data); return;
-    case token_kind::doctype: parse_error(); return;
+    case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
       if (t.id == tag::html) {
         in_body(t);
@@ -88,7 +88,7 @@ void tree_builder::before_head(tree_token& t) {
       break;
     case token_kind::end_tag:
       if (t.id != tag::head && t.id != tag::body && t.id != tag::html && t.id != tag::br) {
-        parse_error();
+        parse_error(parse_error_code::unexpected_end_tag);
         return;
       }
       break;

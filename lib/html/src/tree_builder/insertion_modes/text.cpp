@@ -15,7 +15,7 @@ void tree_builder::text(tree_token& t) {
   switch (t.kind) {
     case token_kind::characters: insert_characters(t.data); return;
     case token_kind::end_of_file:
-      parse_error();
+      parse_error(parse_error_code::unclosed_element);
       pop_open();
       reprocess(original_mode_, t);
       return;

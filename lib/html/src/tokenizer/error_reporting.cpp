@@ -1,0 +1,128 @@
+#include "error_reporting.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace html::tokenization {
+
+namespace {
+
+// UTF-16 code units in [first, last) of UTF-8 text: one per character, two
+// for a four-byte one.
+std::size_t utf16_units(const char* first, const char* last) noexcept {
+  std::size_t units = 0;
+  for (; first != last; ++first) {
+    const auto c = static_cast<unsigned char>(*first);
+    units += (c & 0xC0) != 0x80;
+    units += c >= 0xF0;
+  }
+  return units;
+}
+
+std::size_t count_line_feeds(const char* first, const char* last, const char** last_line_feed) noexcept {
+  std::size_t n = 0;
+  while (first != last) {
+    const void* lf = std::memchr(first, '\n', static_cast<std::size_t>(last - first));
+    if (lf == nullptr) break;
+    ++n;
+    *last_line_feed = static_cast<const char*>(lf);
+    first = *last_line_feed + 1;
+  }
+  return n;
+}
+
+// The first byte of [first, last) outside U+0020 to U+007E, or last: the
+// bytes the input stream's checks have nothing to say about, skipped
+// sixteen at a time.
+const char* skip_printable_ascii(const char* first, const char* last) noexcept {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20);
+  const __m128i above = _mm_set1_epi8(0x7E);
+  while (last - first >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    // Signed compares: bytes from 0x80 up are negative, so below 0x20.
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
+    const int mask = _mm_movemask_epi8(outside);
+    if (mask != 0) return first + __builtin_ctz(static_cast<unsigned>(mask));
+    first += 16;
+  }
+#endif
+  while (first != last && *first >= 0x20 && *first <= 0x7E) ++first;
+  return first;
+}
+
+}  // namespace
+
+position_tracker::position position_tracker::locate(const char* p) noexcept {
+  if (p >= at_) {
+    const char* last_lf = nullptr;
+    const std::size_t lines = count_line_feeds(at_, p, &last_lf);
+    if (lines != 0) {
+      line_ += lines;
+      line_start_ = last_lf + 1;
+      units_ = utf16_units(line_start_, p);
+    } else {
+      units_ += utf16_units(at_, p);
+    }
+  } else if (p >= line_start_) {
+    units_ -= utf16_units(p, at_);
+  } else {
+    const char* ignored = nullptr;
+    line_ -= count_line_feeds(p, line_start_, &ignored);
+    line_start_ = p;
+    while (line_start_ != begin_ && line_start_[-1] != '\n') --line_start_;
+    units_ = utf16_units(line_start_, p);
+  }
+  at_ = p;
+  return {line_, units_ + 1};
+}
+
+void error_reporter::report_stream_errors_before(const char* p, std::size_t& count) {
+  const char* const last = p == nullptr ? end : p;
+  auto at = [&](const char* q, parse_error_code code) {
+    ++count;
+    const position_tracker::position pos = where.locate(q);
+    sink(parse_error_info{code, pos.line, pos.column});
+  };
+  // The bytes after q, as far as the text goes (0 past its end).
+  auto byte = [this](const char* q, std::size_t i) -> unsigned {
+    return end - q > static_cast<std::ptrdiff_t>(i) ? static_cast<unsigned char>(q[i]) : 0u;
+  };
+  for (; checked < last; ++checked) {
+    checked = skip_printable_ascii(checked, last);
+    if (checked == last) break;
+    const char* q = checked;
+    const auto c = static_cast<unsigned char>(*q);
+    if (c < 0x80) {
+      // C0 controls and U+007F DELETE; TAB, LF, FF and U+0000 are not
+      // errors here (CR is gone: newlines are normalised).
+      if ((c < 0x20 && c != 0x00 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F)
+        at(q, parse_error_code::control_character_in_input_stream);
+    } else if (c == 0xC2) {
+      if (const unsigned c1 = byte(q, 1); c1 >= 0x80 && c1 <= 0x9F)  // U+0080 to U+009F
+        at(q, parse_error_code::control_character_in_input_stream);
+    } else if (c == 0xED) {
+      if (byte(q, 1) >= 0xA0 && byte(q, 1) <= 0xBF) at(q, parse_error_code::surrogate_in_input_stream);
+    } else if (c == 0xEF) {
+      const unsigned c1 = byte(q, 1), c2 = byte(q, 2);
+      if ((c1 == 0xB7 && c2 >= 0x90 && c2 <= 0xAF) ||  // U+FDD0 to U+FDEF
+          (c1 == 0xBF && (c2 == 0xBE || c2 == 0xBF)))  // U+FFFE, U+FFFF
+        at(q, parse_error_code::noncharacter_in_input_stream);
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      // U+1FFFE, U+1FFFF, ... U+10FFFF: the last two bytes are BF BE or
+      // BF BF and the second byte's low four bits are all ones.
+      if ((byte(q, 1) & 0x0F) == 0x0F && byte(q, 2) == 0xBF && (byte(q, 3) == 0xBE || byte(q, 3) == 0xBF))
+        at(q, parse_error_code::noncharacter_in_input_stream);
+    }
+  }
+}
+
+void error_reporter::report(parse_error_code code, const char* p) {
+  const position_tracker::position pos = where.locate(p);
+  sink(parse_error_info{code, pos.line, pos.column});
+}
+
+}  // namespace html::tokenization
