@@ -101,6 +101,12 @@ struct settings {
 settings config;
 
 std::atomic<std::uint64_t> allocations{0};
+// Blocks handed out and not yet freed, for the in-process leak checks.
+std::atomic<std::int64_t> live_blocks{0};
+void* counted(void* p) {
+  if (p != nullptr) live_blocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
 std::atomic<std::uint64_t> thread_creations{0};
 std::atomic<int> state{0};  // 0 not started, 1 starting, 2 ready
 thread_local bool in_trace = false;
@@ -255,7 +261,7 @@ void* allocate_aligned(std::size_t alignment, std::size_t size) {
   if (real.posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size) != 0) {
     return nullptr;
   }
-  return p;
+  return counted(p);
 }
 
 void* new_block(std::size_t size) {
@@ -284,7 +290,7 @@ void* malloc(std::size_t size) {
   if (starting()) return bootstrap_allocate(size);
   ensure_started();
   if (should_fail(size)) return nullptr;
-  return real.malloc(size);
+  return counted(real.malloc(size));
 }
 
 void* calloc(std::size_t count, std::size_t size) {
@@ -295,7 +301,7 @@ void* calloc(std::size_t count, std::size_t size) {
   ensure_started();
   const std::size_t bytes = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
   if (should_fail(bytes)) return nullptr;
-  return real.calloc(count, size);
+  return counted(real.calloc(count, size));
 }
 
 void* realloc(void* p, std::size_t size) {
@@ -310,8 +316,13 @@ void* realloc(void* p, std::size_t size) {
   }
   ensure_started();
   // realloc(p, 0) frees: not an allocation.
-  if (!(p != nullptr && size == 0) && should_fail(size)) return nullptr;
-  return real.realloc(p, size);
+  if (p != nullptr && size == 0) {
+    live_blocks.fetch_sub(1, std::memory_order_relaxed);
+    return real.realloc(p, size);
+  }
+  if (should_fail(size)) return nullptr;
+  void* moved = real.realloc(p, size);
+  return p == nullptr ? counted(moved) : moved;
 }
 
 void* reallocarray(void* p, std::size_t count, std::size_t size) {
@@ -322,12 +333,14 @@ void* reallocarray(void* p, std::size_t count, std::size_t size) {
   ensure_started();
   const std::size_t bytes = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
   if (should_fail(bytes)) return nullptr;
-  return real.reallocarray(p, count, size);
+  void* moved = real.reallocarray(p, count, size);
+  return p == nullptr ? counted(moved) : moved;
 }
 
 void free(void* p) {
   if (p == nullptr || in_bootstrap(p) || starting()) return;
   ensure_started();
+  live_blocks.fetch_sub(1, std::memory_order_relaxed);
   real.free(p);
 }
 
@@ -338,35 +351,37 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   }
   ensure_started();
   if (should_fail(size)) return ENOMEM;
-  return real.posix_memalign(out, alignment, size);
+  const int rc = real.posix_memalign(out, alignment, size);
+  if (rc == 0) counted(*out);
+  return rc;
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
   if (starting()) return alignment <= alignof(std::max_align_t) ? bootstrap_allocate(size) : nullptr;
   ensure_started();
   if (should_fail(size)) return nullptr;
-  return real.aligned_alloc(alignment, size);
+  return counted(real.aligned_alloc(alignment, size));
 }
 
 void* memalign(std::size_t alignment, std::size_t size) {
   if (starting()) return alignment <= alignof(std::max_align_t) ? bootstrap_allocate(size) : nullptr;
   ensure_started();
   if (should_fail(size)) return nullptr;
-  return real.memalign(alignment, size);
+  return counted(real.memalign(alignment, size));
 }
 
 void* valloc(std::size_t size) {
   if (starting()) return nullptr;
   ensure_started();
   if (should_fail(size)) return nullptr;
-  return real.valloc(size);
+  return counted(real.valloc(size));
 }
 
 void* pvalloc(std::size_t size) {
   if (starting()) return nullptr;
   ensure_started();
   if (should_fail(size)) return nullptr;
-  return real.pvalloc(size);
+  return counted(real.pvalloc(size));
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
@@ -378,6 +393,11 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
 }
 
 // The in-process controls of fail_alloc.h.
+std::int64_t fail_alloc_live_blocks(void) {
+  ensure_started();
+  return live_blocks.load();
+}
+
 std::uint64_t fail_alloc_count(void) {
   ensure_started();
   return allocations.load();

@@ -8,6 +8,9 @@
 extern "C" {
 // Allocations made so far (of at least the armed minimum size, when armed).
 std::uint64_t fail_alloc_count(void);
+// Blocks allocated and not yet freed, by every thread: taken before and
+// after a call that keeps nothing, a difference is a leak.
+std::int64_t fail_alloc_live_blocks(void);
 // The `nth_from_now`-th allocation from now fails (1: the next one), and with
 // `from_on` every one after it too; only allocations of `min_size` bytes or
 // more count while armed. 0 disarms.

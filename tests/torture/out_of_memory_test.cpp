@@ -155,6 +155,7 @@ TEST(out_of_memory_judgement, every_allocation_fails_in_turn) {
   ASSERT_TRUE(authorsift::judge_page(2000, page, ok).has_value());
   const std::uint64_t count = fail_alloc_count() - before;
   for (std::uint64_t n = 1; n <= count; ++n) {
+    const std::int64_t live_before = fail_alloc_live_blocks();
     lines out;
     std::expected<void, std::string> judged;
     std::string text = page;
@@ -162,6 +163,9 @@ TEST(out_of_memory_judgement, every_allocation_fails_in_turn) {
       armed failing(n);
       judged = authorsift::judge_page(2000, std::move(text), out);
     }
+    // The page, its tree and all else of it are gone; the error's words
+    // ("out of memory") fit the string's own room.
+    ASSERT_EQ(fail_alloc_live_blocks(), live_before) << "N=" << n << ": blocks leaked";
     if (judged) {
       ASSERT_EQ(out.written, 1) << "N=" << n;
     } else {
@@ -184,16 +188,16 @@ void every_allocation(const char* what, Run run, Same same) {
   const std::uint64_t count = fail_alloc_count() - before;
   ASSERT_GT(count, 0u);
   for (std::uint64_t n = 1; n <= count; ++n) {
-    bool threw = false;
+    const std::int64_t live_before = fail_alloc_live_blocks();
     try {
       armed failing(n);
       const auto result = run();
       fail_alloc_disarm();
       ASSERT_TRUE(same(result, reference)) << "N=" << n;
     } catch (const std::bad_alloc&) {
-      threw = true;
     }
-    (void)threw;
+    // Whatever the failure, the call released all it had taken.
+    ASSERT_EQ(fail_alloc_live_blocks(), live_before) << "N=" << n << ": blocks leaked";
   }
 }
 

@@ -171,7 +171,8 @@ def allocation_torture(args, w, env, expected_lines):
     if args.preload != "built-in":
         base["LD_PRELOAD"] = os.path.abspath(args.preload)
     if args.leak_check:
-        base["LSAN_OPTIONS"] = "exitcode=%d:print_suppressions=0" % LEAK_STATUS
+        # Full stacks: OpenSSL and the C++ runtime have no frame pointers.
+        base["LSAN_OPTIONS"] = "exitcode=%d:print_suppressions=0:fast_unwind_on_malloc=0" % LEAK_STATUS
     count_file = os.path.join(w.folder, "count")
     counted = run(args.binary, dict(base, FAIL_ALLOC_COUNT_FILE=count_file), "none")
     problem = judge_allocation_run(counted, expected_lines, args.leak_check)

@@ -57,6 +57,9 @@ class string_arena {
     if (next_block_ < max_block) next_block_ *= 2;
     if (size < n) size = n;
     size = mapped_memory::round_to_pages(size);
+    // The list's room first: a block is never held by nothing, even when
+    // the list cannot grow.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<std::size_t>(8, 2 * blocks_.size()));
     char* p = static_cast<char*>(mapped_memory::map(size));
     if (p == nullptr) throw std::bad_alloc();
     blocks_.emplace_back(p, size);
