@@ -11,19 +11,15 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
     std::string_view page_text) try {
   // The document first, then the selector, both afresh on every call;
   // they are released in the reverse order at the end of this scope.
+  using kind = judgement_error::kind;
   auto document = html::parse_document(page_text, {.scripting = true});
   if (!document && document.error() == html::parse_error::out_of_memory) {
-    return std::unexpected(judgement_error{"out of memory"});
+    return std::unexpected(judgement_error{kind::out_of_memory});
   }
-  if (!document) {
-    return std::unexpected(judgement_error{"page text of " + std::to_string(page_text.size()) +
-                                           " bytes: " + std::string(html::describe(document.error()))});
-  }
+  if (!document) return std::unexpected(judgement_error{kind::page_text_too_long, page_text.size()});
   auto selector = selectors::parse(name_link_selector);
   if (!selector) {
-    return std::unexpected(judgement_error{"selector does not parse at offset " +
-                                           std::to_string(selector.error().offset) + ": " +
-                                           std::string(selectors::describe(selector.error().what))});
+    return std::unexpected(judgement_error{kind::selector_does_not_parse, 0, selector.error()});
   }
   std::vector<std::string> matches;
   for (html::node_id link : selectors::select(*selector, *document)) {
@@ -32,9 +28,23 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
   }
   return matches;
 } catch (const std::bad_alloc&) {
-  // The parse, the selection or an inner HTML found no memory. The words
-  // fit the string's own room: the error needs no memory either.
-  return std::unexpected(judgement_error{"out of memory"});
+  // The parse, the selection or an inner HTML found no memory.
+  return std::unexpected(judgement_error{judgement_error::kind::out_of_memory});
+}
+
+std::string describe(const judgement_error& error) {
+  switch (error.what) {
+    case judgement_error::kind::page_text_too_long:
+      return "page text of " + std::to_string(error.page_bytes) +
+             " bytes: " + std::string(html::describe(html::parse_error::input_too_large));
+    case judgement_error::kind::selector_does_not_parse:
+      return "selector does not parse at offset " + std::to_string(error.selector.offset) + ": " +
+             std::string(selectors::describe(error.selector.what));
+    case judgement_error::kind::out_of_memory:
+      break;
+  }
+  // Fits the string's own room: no memory is needed to say it.
+  return "out of memory";
 }
 
 std::expected<void, std::string> judge_page(std::int32_t issue_number, std::string page_text,
@@ -42,7 +52,7 @@ std::expected<void, std::string> judge_page(std::int32_t issue_number, std::stri
   bool found = false;
   {
     auto matches = find_watched_links(page_text);  // selector, then document, released
-    if (!matches) return std::unexpected(std::move(matches.error().description));
+    if (!matches) return std::unexpected(describe(matches.error()));
     { const std::string released = std::move(page_text); }  // then the page text
     found = !matches->empty();
   }                                                 // then the match list

@@ -171,8 +171,10 @@ def allocation_torture(args, w, env, expected_lines):
     if args.preload != "built-in":
         base["LD_PRELOAD"] = os.path.abspath(args.preload)
     if args.leak_check:
-        # Full stacks: OpenSSL and the C++ runtime have no frame pointers.
-        base["LSAN_OPTIONS"] = "exitcode=%d:print_suppressions=0:fast_unwind_on_malloc=0" % LEAK_STATUS
+        # Full stacks (OpenSSL and the C++ runtime have no frame pointers),
+        # which the suppressions of OpenSSL's own losses need.
+        base["LSAN_OPTIONS"] = ("exitcode=%d:print_suppressions=0:fast_unwind_on_malloc=0:suppressions=%s"
+                                % (LEAK_STATUS, os.path.join(HERE, "openssl_leaks.supp")))
     count_file = os.path.join(w.folder, "count")
     counted = run(args.binary, dict(base, FAIL_ALLOC_COUNT_FILE=count_file), "none")
     problem = judge_allocation_run(counted, expected_lines, args.leak_check)
@@ -182,6 +184,8 @@ def allocation_torture(args, w, env, expected_lines):
     with open(count_file) as f:
         count = int(f.read())
     points, step, edges = allocation_points(count, args.step, args.sample, args.edges)
+    if args.points:
+        points = sorted(int(n) for n in args.points.split(","))
     if args.limit:
         points = points[:args.limit]
     print("torture: the walk makes %d allocations (run with nothing failing: %.2f s); "
@@ -304,6 +308,7 @@ def main():
     ap.add_argument("--edges", type=int, default=1000)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--limit", type=int, default=0, help="stop after this many runs")
+    ap.add_argument("--points", help="only these N, comma-separated (to run a fault again)")
     ap.add_argument("--leak-check", action="store_true")
     ap.add_argument("--resources", action="store_true")
     ap.add_argument("--trace", type=int, metavar="N",
@@ -336,7 +341,11 @@ def main():
     finally:
         w.close()
     if faults:
-        print("torture: FAILED: %d faults (files in %s)" % (len(faults), folder))
+        for _, o in faults:
+            with open(os.path.join(folder, "fault-%s.err" % o.n), "w") as f:
+                f.write(o.err)
+        print("torture: FAILED: %d faults (each one's standard error in %s/fault-N.err)"
+              % (len(faults), folder))
         return 1
     print("torture: passed")
     import shutil

@@ -32,7 +32,7 @@ std::string render(const structure& s) {
 
 std::size_t match_count(const std::string& page) {
   auto found = authorsift::find_watched_links(page);
-  EXPECT_TRUE(found) << found.error().description;
+  EXPECT_TRUE(found) << authorsift::describe(found.error());
   if (!found) return 0;
   for (const std::string& entry : *found) EXPECT_EQ(entry, "ZEVO");
   return found->size();
@@ -131,6 +131,18 @@ TEST(find_watched_links, realistic_generated_pages) {
   EXPECT_GT(matching, 0);
   EXPECT_GT(other, 0);
   std::filesystem::remove_all(dir);
+}
+
+// The words each judgement error is shown with in the scan abort.
+TEST(judgement_error, described_in_words) {
+  using kind = authorsift::judgement_error::kind;
+  EXPECT_EQ(authorsift::describe({kind::out_of_memory}), "out of memory");
+  EXPECT_EQ(authorsift::describe({kind::page_text_too_long, 4294967296u}),
+            "page text of 4294967296 bytes: " +
+                std::string(html::describe(html::parse_error::input_too_large)));
+  EXPECT_EQ(authorsift::describe({kind::selector_does_not_parse, 0,
+                                  {selectors::syntax_error::unsupported_pseudo_class, 2}}),
+            "selector does not parse at offset 2: unsupported pseudo-class");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "selectors/selectors.h"
+
 namespace authorsift {
 
 constexpr std::string_view watched_name = "ZEVO";
@@ -15,12 +17,20 @@ constexpr std::string_view name_link_selector =
     "div:nth-child(1)>div:nth-child(1)>h3:nth-child(3)>div:nth-child(1)>"
     "strong:nth-child(1)>a:nth-child(1)";
 
-// Why a page could not be judged: the selector did not parse, the page
-// text is too long for the parser (2^32 bytes or more), or memory ran out
-// ("out of memory") in the parse, the selection or an inner HTML.
+// Why a page could not be judged.
 struct judgement_error {
-  std::string description;
+  enum class kind : std::uint8_t {
+    page_text_too_long,       // 2^32 bytes or more: the parser refuses it
+    selector_does_not_parse,  // cannot happen with the fixed selector
+    out_of_memory,            // in the parse, the selection or an inner HTML
+  };
+  kind what;
+  std::size_t page_bytes = 0;            // page_text_too_long
+  selectors::selector_error selector{};  // selector_does_not_parse
 };
+// "page text of N bytes: ...", "selector does not parse at offset N: ...",
+// or "out of memory" (which needs no memory of its own).
+std::string describe(const judgement_error& error);
 
 // Parses the page as an HTML document (scripting on), then the selector;
 // selects; keeps every selected link's inner HTML that equals the watched
