@@ -56,7 +56,7 @@ class hostile_servers : public ::testing::TestWithParam<hostile::scenario> {
 
 std::string kind_name(fetch_error_kind k) { return std::string(authorsift::kind_text(k)); }
 
-TEST_P(hostile_servers, end_as_the_error_table_says_and_leave_nothing_behind) {
+TEST_P(hostile_servers, end_as_the_table_says) {
   const hostile::scenario& s = GetParam();
   hostile::server peer(s.serve);
   const std::size_t fds_before = hostile::open_descriptors();
