@@ -9,14 +9,14 @@ namespace html {
 bool tree_builder::same_element_token(node_id a, node_id b) const {
   const node_record& x = rec(a);
   const node_record& y = rec(b);
-  if (x.name_tag != y.name_tag || x.ns != y.ns || x.attr_count != y.attr_count || x.str != y.str) {
+  if (x.name_tag != y.name_tag || x.ns != y.ns || x.attributes.count != y.attributes.count || x.str != y.str) {
     return false;
   }
-  for (std::uint32_t i = 0; i < x.attr_count; ++i) {
-    const attribute& ax = st_.attrs[x.attr_begin + i];
+  for (std::uint32_t i = 0; i < x.attributes.count; ++i) {
+    const attribute& ax = st_.attrs[x.attributes.begin + i];
     bool found = false;
-    for (std::uint32_t j = 0; j < y.attr_count; ++j) {
-      const attribute& ay = st_.attrs[y.attr_begin + j];
+    for (std::uint32_t j = 0; j < y.attributes.count; ++j) {
+      const attribute& ay = st_.attrs[y.attributes.begin + j];
       if (ax.name == ay.name && ax.ns == ay.ns) {
         found = ax.value == ay.value;
         break;
@@ -39,11 +39,11 @@ std::uint64_t tree_builder::element_signature(node_id n) const {
   const node_record& r = rec(n);
   std::uint64_t h = mix(0xcbf29ce484222325ull ^ static_cast<std::uint64_t>(r.ns), r.str);
   std::uint64_t attrs = 0;
-  for (std::uint32_t i = 0; i < r.attr_count; ++i) {
-    const attribute& a = st_.attrs[r.attr_begin + i];
+  for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
+    const attribute& a = st_.attrs[r.attributes.begin + i];
     attrs += mix(mix(0xcbf29ce484222325ull + static_cast<std::uint64_t>(a.ns), a.name), a.value);
   }
-  return h ^ (attrs * 0x9e3779b97f4a7c15ull) ^ r.attr_count;
+  return h ^ (attrs * 0x9e3779b97f4a7c15ull) ^ r.attributes.count;
 }
 
 void tree_builder::count_signature(std::uint64_t sig, int delta) {

@@ -286,8 +286,8 @@ node_id tree_builder::create_element(tag id, std::string_view name, element_name
   // Interned names point at the static name table; others get a copy.
   r.str = id != tag::unknown ? tag_name(id) : st_.strings.copy(name);
   if (!attributes.empty()) {
-    r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-    r.attr_count = static_cast<std::uint32_t>(attributes.size());
+    r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+    r.attributes.count = static_cast<std::uint32_t>(attributes.size());
     for (const attribute_token& a : attributes) {
       st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
                                     attribute_namespace::none});
@@ -320,10 +320,10 @@ node_id tree_builder::clone_element(node_id original) {
   r.ns = o.ns;
   r.name_tag = o.name_tag;
   r.str = o.str;
-  if (o.attr_count != 0) {
-    r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-    r.attr_count = o.attr_count;
-    std::uint32_t begin = o.attr_begin, count = o.attr_count;
+  if (o.attributes.count != 0) {
+    r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+    r.attributes.count = o.attributes.count;
+    std::uint32_t begin = o.attributes.begin, count = o.attributes.count;
     for (std::uint32_t i = 0; i < count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
   }
   if (r.ns == element_namespace::html && r.name_tag == tag::template_) {
@@ -337,8 +337,8 @@ void tree_builder::add_missing_attributes(node_id element, std::span<const attri
   for (const attribute_token& a : attributes) {
     node_record& r = st_.nodes[element];
     bool present = false;
-    for (std::uint32_t i = 0; i < r.attr_count; ++i) {
-      if (st_.attrs[r.attr_begin + i].name == a.name) {
+    for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
+      if (st_.attrs[r.attributes.begin + i].name == a.name) {
         present = true;
         break;
       }
@@ -346,16 +346,16 @@ void tree_builder::add_missing_attributes(node_id element, std::span<const attri
     if (present) continue;
     // An element's attributes are contiguous: move them to the end of the
     // array first unless they are already there.
-    if (r.attr_count != 0 && r.attr_begin + r.attr_count != st_.attrs.size()) {
-      std::uint32_t begin = r.attr_begin;
-      r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-      for (std::uint32_t i = 0; i < r.attr_count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
-    } else if (r.attr_count == 0) {
-      r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
+    if (r.attributes.count != 0 && r.attributes.begin + r.attributes.count != st_.attrs.size()) {
+      std::uint32_t begin = r.attributes.begin;
+      r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+      for (std::uint32_t i = 0; i < r.attributes.count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
+    } else if (r.attributes.count == 0) {
+      r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
     }
     st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
                                   attribute_namespace::none});
-    ++r.attr_count;
+    ++r.attributes.count;
   }
 }
 
@@ -465,7 +465,7 @@ node_id tree_builder::insert_element_named(tag id) {
 
 void tree_builder::append_text(node_id text_node, std::string_view data) {
   node_record& r = st_.nodes[text_node];
-  std::size_t len = r.str.size(), capacity = r.attr_count;
+  std::size_t len = r.str.size(), capacity = r.text_capacity;
   std::size_t need = len + data.size();
   char* base = const_cast<char*>(r.str.data());
   if (need > capacity) {
@@ -484,7 +484,7 @@ void tree_builder::append_text(node_id text_node, std::string_view data) {
   }
   std::memcpy(base + len, data.data(), data.size());
   r.str = {base, need};
-  r.attr_count = static_cast<std::uint32_t>(capacity);
+  r.text_capacity = static_cast<std::uint32_t>(capacity);
 }
 
 void tree_builder::insert_characters(std::string_view data) {
@@ -501,7 +501,7 @@ void tree_builder::insert_characters(std::string_view data) {
   node_id n = new_node(node_kind::text);
   std::string_view copy = st_.strings.copy(data);
   st_.nodes[n].str = copy;
-  st_.nodes[n].attr_count = static_cast<std::uint32_t>(copy.size());
+  st_.nodes[n].text_capacity = static_cast<std::uint32_t>(copy.size());
   insert_at(place, n);
 }
 
@@ -509,6 +509,23 @@ void tree_builder::insert_comment(std::string_view data, insertion_place place) 
   node_id n = new_node(node_kind::comment);
   st_.nodes[n].str = st_.strings.copy(data);
   insert_at(place, n);
+}
+
+node_id tree_builder::create_doctype(std::string_view name, std::string_view public_id,
+                                     std::string_view system_id) {
+  node_id n = new_node(node_kind::doctype);
+  // The name, public id and system id back to back in the arena (see
+  // doctype_id_lengths).
+  char* bytes = st_.strings.allocate(name.size() + public_id.size() + system_id.size());
+  std::size_t at = 0;
+  for (std::string_view s : {name, public_id, system_id}) {
+    if (!s.empty()) std::memcpy(bytes + at, s.data(), s.size());
+    at += s.size();
+  }
+  node_record& r = st_.nodes[n];
+  r.str = {bytes, name.size()};
+  r.doctype_ids = {static_cast<std::uint32_t>(public_id.size()), static_cast<std::uint32_t>(system_id.size())};
+  return n;
 }
 
 }  // namespace html

@@ -169,6 +169,7 @@ class tree_builder {
   void insert_characters(std::string_view data);
   void insert_comment(std::string_view data, insertion_place place);
   void insert_comment(std::string_view data) { insert_comment(data, appropriate_place()); }
+  node_id create_doctype(std::string_view name, std::string_view public_id, std::string_view system_id);
   void append_text(node_id text_node, std::string_view data);
   void add_missing_attributes(node_id element, std::span<const attribute_token> attributes);
   void adjust_svg_attributes(node_id element);

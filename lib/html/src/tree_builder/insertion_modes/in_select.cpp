@@ -157,7 +157,9 @@ void tree_builder::clone_children(node_id from, node_id to) {
       case node_kind::comment: {
         node_id copy = new_node(rec(c).kind);
         st_.nodes[copy].str = rec(c).str;
-        st_.nodes[copy].attr_count = 0;  // shares the bytes; growing it relocates
+        // A text copy shares the bytes, with no room to grow: appending to
+        // it relocates them.
+        if (rec(c).kind == node_kind::text) st_.nodes[copy].text_capacity = 0;
         append_child(target, copy);
         break;
       }

@@ -17,12 +17,7 @@ void tree_builder::initial(tree_token& t) {
           (d.has_system_id && d.system_id != "about:legacy-compat")) {
         parse_error(parse_error_code::non_conforming_doctype);
       }
-      node_id n = new_node(node_kind::doctype);
-      st_.nodes[n].str = st_.strings.copy(d.has_name ? d.name : std::string_view{});
-      st_.nodes[n].attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-      st_.attrs.push_back({{}, st_.strings.copy(d.public_id), attribute_namespace::none});
-      st_.attrs.push_back({{}, st_.strings.copy(d.system_id), attribute_namespace::none});
-      append_child(doc_.root(), n);
+      append_child(doc_.root(), create_doctype(d.has_name ? d.name : std::string_view{}, d.public_id, d.system_id));
       // This parser never parses an iframe srcdoc document.
       st_.mode = doctype_quirks(d);
       mode_ = insertion_mode::before_html;
