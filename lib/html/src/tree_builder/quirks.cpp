@@ -8,20 +8,6 @@
 namespace html {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool istarts_with(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
-}
-
 constexpr std::string_view quirky_public_prefixes[] = {
     "+//Silmaril//dtd html Pro v0r11 19970101//",
     "-//AS//DTD HTML 3.0 asWedit + extensions//",
@@ -87,28 +73,28 @@ quirks_mode tree_builder::doctype_quirks(const token& t) const {
   std::string_view sys = t.system_id;
   if (t.force_quirks || !t.has_name || t.name != "html") return quirks_mode::quirks;
   if (t.has_public_id) {
-    if (iequals(pub, "-//W3O//DTD W3 HTML Strict 3.0//EN//") ||
-        iequals(pub, "-/W3C/DTD HTML 4.0 Transitional/EN") || iequals(pub, "HTML")) {
+    if (infra::ascii_case_insensitive_equal(pub, "-//W3O//DTD W3 HTML Strict 3.0//EN//") ||
+        infra::ascii_case_insensitive_equal(pub, "-/W3C/DTD HTML 4.0 Transitional/EN") || infra::ascii_case_insensitive_equal(pub, "HTML")) {
       return quirks_mode::quirks;
     }
     for (std::string_view prefix : quirky_public_prefixes) {
-      if (istarts_with(pub, prefix)) return quirks_mode::quirks;
+      if (infra::starts_with_ascii_case_insensitive(pub, prefix)) return quirks_mode::quirks;
     }
-    if (!t.has_system_id && (istarts_with(pub, "-//W3C//DTD HTML 4.01 Frameset//") ||
-                             istarts_with(pub, "-//W3C//DTD HTML 4.01 Transitional//"))) {
+    if (!t.has_system_id && (infra::starts_with_ascii_case_insensitive(pub, "-//W3C//DTD HTML 4.01 Frameset//") ||
+                             infra::starts_with_ascii_case_insensitive(pub, "-//W3C//DTD HTML 4.01 Transitional//"))) {
       return quirks_mode::quirks;
     }
   }
-  if (t.has_system_id && iequals(sys, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+  if (t.has_system_id && infra::ascii_case_insensitive_equal(sys, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
     return quirks_mode::quirks;
   }
   if (t.has_public_id) {
-    if (istarts_with(pub, "-//W3C//DTD XHTML 1.0 Frameset//") ||
-        istarts_with(pub, "-//W3C//DTD XHTML 1.0 Transitional//")) {
+    if (infra::starts_with_ascii_case_insensitive(pub, "-//W3C//DTD XHTML 1.0 Frameset//") ||
+        infra::starts_with_ascii_case_insensitive(pub, "-//W3C//DTD XHTML 1.0 Transitional//")) {
       return quirks_mode::limited_quirks;
     }
-    if (t.has_system_id && (istarts_with(pub, "-//W3C//DTD HTML 4.01 Frameset//") ||
-                            istarts_with(pub, "-//W3C//DTD HTML 4.01 Transitional//"))) {
+    if (t.has_system_id && (infra::starts_with_ascii_case_insensitive(pub, "-//W3C//DTD HTML 4.01 Frameset//") ||
+                            infra::starts_with_ascii_case_insensitive(pub, "-//W3C//DTD HTML 4.01 Transitional//"))) {
       return quirks_mode::limited_quirks;
     }
   }

@@ -12,11 +12,18 @@ namespace html {
 
 std::size_t leading_whitespace(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && is_html_whitespace(s[i])) ++i;
+  while (i < s.size() && infra::is_ascii_whitespace(s[i])) ++i;
   return i;
 }
 
 bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
+
+bool has_hidden_type(const tree_token& t) {
+  for (const attribute_token& a : t.attributes) {
+    if (a.name == "type") return infra::ascii_case_insensitive_equal(a.value, "hidden");
+  }
+  return false;
+}
 
 tree_builder::tree_builder(document& doc, std::string_view input, bool scripting,
                            const std::function<void(const parse_error_info&)>* on_error)
@@ -264,19 +271,6 @@ node_id tree_builder::new_node(node_kind kind) {
   return id;
 }
 
-namespace {
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-}  // namespace
-
 node_id tree_builder::create_element(tag id, std::string_view name, element_namespace ns,
                                      std::span<const attribute_token> attributes) {
   node_id n = new_node(node_kind::element);
@@ -296,7 +290,8 @@ node_id tree_builder::create_element(tag id, std::string_view name, element_name
   if (ns == element_namespace::mathml && id == tag::annotation_xml) {
     for (const attribute_token& a : attributes) {
       if (a.name == "encoding" &&
-          (ascii_iequal(a.value, "text/html") || ascii_iequal(a.value, "application/xhtml+xml"))) {
+          (infra::ascii_case_insensitive_equal(a.value, "text/html") ||
+           infra::ascii_case_insensitive_equal(a.value, "application/xhtml+xml"))) {
         flags_[n] |= flag_encoding_html;
       }
     }

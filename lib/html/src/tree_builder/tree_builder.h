@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "html/html.h"
+#include "infra/infra.h"
 #include "token.h"
 #include "tokenizer.h"
 #include "tree/node_store.h"
@@ -267,12 +268,13 @@ class tree_builder {
   bool self_closing_acknowledged_ = false;
 };
 
-// Character classes of the tree construction rules.
-inline bool is_html_whitespace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+// The ASCII whitespace at the start of a run of text, and whether a run is
+// all ASCII whitespace: the character tokens the rules tell apart.
 std::size_t leading_whitespace(std::string_view s);
 bool all_whitespace(std::string_view s);
+// A start tag whose "type" attribute is an ASCII case-insensitive match for
+// "hidden": an input that "in body" and "in table" treat apart.
+bool has_hidden_type(const tree_token& t);
 // For the rules that insert white space characters and ignore every other
 // character of a run (the frameset modes, "in column group" below a
 // template): the run's white space, in `scratch` unless the run is all
@@ -284,7 +286,7 @@ std::string_view keep_whitespace(std::string_view data, std::string& scratch, Dr
   scratch.clear();
   for (std::size_t i = 0; i != data.size(); ++i) {
     const char c = data[i];
-    if (is_html_whitespace(c)) {
+    if (infra::is_ascii_whitespace(c)) {
       scratch.push_back(c);
     } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
       dropped(&data[i]);

@@ -29,15 +29,6 @@ bool breaks_out(const tree_token& t) {
   }
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool equals_lowercased(std::string_view name, std::string_view lower) {
-  if (name.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (ascii_lower(name[i]) != lower[i]) return false;
-  }
-  return true;
-}
 }  // namespace
 
 void tree_builder::foreign_content(tree_token& t) {
@@ -114,10 +105,11 @@ void tree_builder::foreign_content(tree_token& t) {
       }
       std::size_t i = open_.size() - 1;
       node_id node = open_[i];
-      if (!equals_lowercased(rec(node).str, t.name)) parse_error(parse_error_code::misnested_tag);
+      bool same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
+      if (!same_name) parse_error(parse_error_code::misnested_tag);
       while (true) {
         if (i == 0) return;  // fragment case
-        if (equals_lowercased(rec(node).str, t.name)) {
+        if (same_name) {
           pop_until_node(node);
           return;
         }
@@ -127,6 +119,7 @@ void tree_builder::foreign_content(tree_token& t) {
           process_in(mode_, t);
           return;
         }
+        same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
       }
     }
     case token_kind::end_of_file: return;  // handled by the insertion mode

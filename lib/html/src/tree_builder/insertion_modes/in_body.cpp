@@ -7,18 +7,6 @@
 
 namespace html {
 
-namespace {
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-}  // namespace
-
 void tree_builder::in_body(tree_token& t) {
   switch (t.kind) {
     case token_kind::characters: in_body_characters(t); return;
@@ -272,11 +260,7 @@ void tree_builder::in_body_start_tag(tree_token& t) {
       insert_html_element(t);
       pop_open();
       acknowledge_self_closing();
-      bool hidden = false;
-      for (const attribute_token& a : t.attributes) {
-        if (a.name == "type") hidden = ascii_iequal(a.value, "hidden");
-      }
-      if (!hidden) frameset_ok_ = false;
+      if (!has_hidden_type(t)) frameset_ok_ = false;
       return;
     }
     case tag::param:

@@ -4,22 +4,6 @@
 
 namespace html {
 
-namespace {
-bool is_hidden_type(std::span<const attribute_token> attributes) {
-  for (const attribute_token& a : attributes) {
-    if (a.name != "type") continue;
-    if (a.value.size() != 6) return false;
-    for (std::size_t i = 0; i < 6; ++i) {
-      char c = a.value[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (c != "hidden"[i]) return false;
-    }
-    return true;
-  }
-  return false;
-}
-}  // namespace
-
 void tree_builder::clear_stack_back_to_table_context() {
   while (!is_html(current_node(), tag::table) && !is_html(current_node(), tag::template_) &&
          !is_html(current_node(), tag::html)) {
@@ -118,7 +102,7 @@ void tree_builder::in_table(tree_token& t) {
         case tag::script:
         case tag::template_: in_head(t); return;
         case tag::input:
-          if (!is_hidden_type(t.attributes)) break;
+          if (!has_hidden_type(t)) break;
           parse_error(parse_error_code::unexpected_start_tag);
           insert_html_element(t);
           pop_open();
@@ -171,7 +155,7 @@ void tree_builder::in_table_text(tree_token& t) {
         parse_error(parse_error_code::unexpected_null_character, &t.data[i]);
         continue;
       }
-      if (!pending_table_text_has_non_space_ && !is_html_whitespace(c)) {
+      if (!pending_table_text_has_non_space_ && !infra::is_ascii_whitespace(c)) {
         pending_table_text_has_non_space_ = true;
         if (reporting_errors_) pending_table_text_at_ = tok_.error_position(&t.data[i]);
       }
