@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "tree_builder/foreign_adjustments.h"
-#include "tree_builder/tag_sets.h"
 #include "tree_builder/tree_builder.h"
 
 namespace html {
@@ -32,6 +31,17 @@ bool breaks_out(const tree_token& t) {
 }  // namespace
 
 void tree_builder::foreign_content(tree_token& t) {
+  // Back to HTML content: pop the foreign elements above the nearest
+  // integration point or HTML element, and reprocess the token in the
+  // insertion mode.
+  auto break_out = [this, &t] {
+    while (!open_.empty()) {
+      node_id c = open_.current_node();
+      if (is_mathml_text_integration_point(c) || is_html_integration_point(c) || is_html_element(c)) break;
+      open_.pop();
+    }
+    process_in(mode_, t);
+  };
   switch (t.kind) {
     case token_kind::characters: {
       std::string_view rest = t.data;
@@ -54,19 +64,10 @@ void tree_builder::foreign_content(tree_token& t) {
     case token_kind::start_tag: {
       if (breaks_out(t)) {
         parse_error(parse_error_code::unexpected_start_tag);
-        while (!open_.empty()) {
-          node_id c = current_node();
-          if (is_mathml_text_integration_point(c) || is_html_integration_point(c) ||
-              is_html_element(c)) {
-            break;
-          }
-          pop_open();
-        }
-        process_in(mode_, t);
+        break_out();
         return;
       }
-      node_id acn = adjusted_current_node();
-      element_namespace ns = rec(acn).ns;
+      element_namespace ns = rec(adjusted_current_node()).ns;
       tree_token adjusted = t;
       if (ns == element_namespace::svg) {
         std::string_view name = adjusted_svg_tag_name(t.name);
@@ -75,32 +76,14 @@ void tree_builder::foreign_content(tree_token& t) {
           adjusted.id = lookup_tag(name);
         }
       }
-      node_id n = insert_foreign_element(adjusted, ns);
-      if (ns == element_namespace::mathml) {
-        adjust_mathml_attributes(n);
-      } else {
-        adjust_svg_attributes(n);
-      }
-      adjust_foreign_attributes(n);
-      if (t.self_closing) {
-        pop_open();  // an SVG script would run here; none do
-        acknowledge_self_closing();
-      }
+      insert_foreign_start_tag(adjusted, ns);  // an SVG script would run as it is popped; none do
       return;
     }
     case token_kind::end_tag: {
       if (t.id == tag::br || t.id == tag::p) {
         // Treated like the breaking-out start tags above.
         parse_error(parse_error_code::unexpected_end_tag);
-        while (!open_.empty()) {
-          node_id c = current_node();
-          if (is_mathml_text_integration_point(c) || is_html_integration_point(c) ||
-              is_html_element(c)) {
-            break;
-          }
-          pop_open();
-        }
-        process_in(mode_, t);
+        break_out();
         return;
       }
       std::size_t i = open_.size() - 1;
@@ -110,7 +93,7 @@ void tree_builder::foreign_content(tree_token& t) {
       while (true) {
         if (i == 0) return;  // fragment case
         if (same_name) {
-          pop_until_node(node);
+          open_.pop_until_node(node);
           return;
         }
         --i;

@@ -1,4 +1,4 @@
-// WHATWG HTML, 13.2.6.4.16 "in template".
+// WHATWG HTML, 13.2.6.4.16 The "in template" insertion mode.
 #include "tree_builder/tree_builder.h"
 
 namespace html {
@@ -44,13 +44,13 @@ void tree_builder::in_template(tree_token& t) {
       parse_error(parse_error_code::unexpected_end_tag);
       return;
     case token_kind::end_of_file:
-      if (open_count(tag::template_) == 0) {
+      if (open_.count(tag::template_) == 0) {
         stopped_ = true;
         return;
       }
       parse_error(parse_error_code::unclosed_element);
-      pop_until(tag::template_);
-      clear_active_to_last_marker();
+      open_.pop_until(tag::template_);
+      active_.clear_to_last_marker();
       template_modes_.pop_back();
       reset_insertion_mode();
       process(t);
