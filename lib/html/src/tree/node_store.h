@@ -77,15 +77,15 @@ class string_arena {
 
 // An element's attributes: attrs[begin, begin + count).
 struct attribute_range {
-  std::uint32_t begin = 0;
-  std::uint32_t count = 0;
+  std::uint32_t begin;
+  std::uint32_t count;
 };
 
 // A doctype's public and system ids: their bytes follow the doctype's name in
 // the string arena, public id first (see doctype_public_id below).
 struct doctype_id_lengths {
-  std::uint32_t public_id = 0;
-  std::uint32_t system_id = 0;
+  std::uint32_t public_id;
+  std::uint32_t system_id;
 };
 
 struct node_record {

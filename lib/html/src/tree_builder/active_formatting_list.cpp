@@ -1,6 +1,7 @@
 // WHATWG HTML, 13.2.4.4 The list of active formatting elements.
 #include "tree_builder/active_formatting_list.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace html {
@@ -29,7 +30,8 @@ std::uint64_t active_formatting_list::element_signature(node_id n) const {
 bool active_formatting_list::same_name_namespace_and_attributes(node_id a, node_id b) const {
   const node_record& x = nodes_[a];
   const node_record& y = nodes_[b];
-  if (x.name_tag != y.name_tag || x.ns != y.ns || x.attributes.count != y.attributes.count || x.str != y.str) {
+  if (x.name_tag != y.name_tag || x.ns != y.ns || x.attributes.count != y.attributes.count ||
+      x.str != y.str) {
     return false;
   }
   for (std::uint32_t i = 0; i < x.attributes.count; ++i) {
@@ -47,10 +49,16 @@ bool active_formatting_list::same_name_namespace_and_attributes(node_id a, node_
   return true;
 }
 
+void active_formatting_list::mark(node_id element) {
+  // Marks for every node id up to the reserved room at once, rather than
+  // growing a node at a time.
+  if (element >= listed_.size()) listed_.resize(std::max<std::size_t>(element + 1, listed_.capacity()));
+  listed_[element] = 1;
+}
+
 void active_formatting_list::add(std::size_t index, node_id element, std::uint64_t signature) {
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), entry{element, signature});
-  if (element >= listed_.size()) listed_.resize(element + 1);
-  listed_[element] = 1;
+  mark(element);
   ++signature_counts_[signature];
 }
 
@@ -119,8 +127,7 @@ node_id active_formatting_list::last_after_marker(tag t) const {
 void active_formatting_list::replace(std::size_t index, node_id clone) {
   listed_[entries_[index].element] = 0;
   entries_[index].element = clone;
-  if (clone >= listed_.size()) listed_.resize(clone + 1);
-  listed_[clone] = 1;
+  mark(clone);
 }
 
 void active_formatting_list::insert(std::size_t index, node_id element) {

@@ -60,6 +60,7 @@ class active_formatting_list {
   // comparison runs only when three of a signature may be in the list.
   std::uint64_t element_signature(node_id n) const;
   bool same_name_namespace_and_attributes(node_id a, node_id b) const;
+  void mark(node_id element);
   void add(std::size_t index, node_id element, std::uint64_t signature);
   void erase(std::size_t index);
 

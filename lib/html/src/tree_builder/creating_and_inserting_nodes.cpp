@@ -277,7 +277,8 @@ node_id tree_builder::create_doctype(std::string_view name, std::string_view pub
   }
   node_record& r = st_.nodes[n];
   r.str = {bytes, name.size()};
-  r.doctype_ids = {static_cast<std::uint32_t>(public_id.size()), static_cast<std::uint32_t>(system_id.size())};
+  r.doctype_ids = {static_cast<std::uint32_t>(public_id.size()),
+                   static_cast<std::uint32_t>(system_id.size())};
   return n;
 }
 

@@ -1,13 +1,17 @@
 // WHATWG HTML, 13.2.4.3 The stack of open elements.
 #include "tree_builder/open_element_stack.h"
 
+#include <algorithm>
+
 #include "tree_builder/tag_sets.h"
 
 namespace html {
 
 void open_element_stack::account(node_id n, int delta) {
   if (delta > 0) {
-    if (n >= open_.size()) open_.resize(n + 1);
+    // Marks for every node id up to the reserved room at once, rather than
+    // growing a node at a time.
+    if (n >= open_.size()) open_.resize(std::max<std::size_t>(n + 1, open_.capacity()));
     open_[n] = 1;
   } else {
     open_[n] = 0;
@@ -139,7 +143,9 @@ bool open_element_stack::has_node_in_scope(node_id target) const {
 }
 
 bool open_element_stack::has_heading_in_scope() const {
-  if (count(tag::h1) + count(tag::h2) + count(tag::h3) + count(tag::h4) + count(tag::h5) + count(tag::h6) == 0) {
+  if (count(tag::h1) + count(tag::h2) + count(tag::h3) + count(tag::h4) + count(tag::h5) +
+          count(tag::h6) ==
+      0) {
     return false;
   }
   for (std::size_t i = elements_.size(); i-- > 0;) {

@@ -96,11 +96,9 @@ void tree_builder::run_fragment(std::string_view context_name, element_namespace
     switch (context_tag) {
       case tag::title:
       case tag::textarea: tok_.set_state(tokenizer_state::rcdata); break;
-      case tag::style:
-      case tag::xmp:
-      case tag::iframe:
-      case tag::noembed:
-      case tag::noframes: tok_.set_state(tokenizer_state::rawtext); break;
+      case tag::style: case tag::xmp: case tag::iframe: case tag::noembed: case tag::noframes:
+        tok_.set_state(tokenizer_state::rawtext);
+        break;
       case tag::script: tok_.set_state(tokenizer_state::script_data); break;
       case tag::noscript:
         if (scripting_) tok_.set_state(tokenizer_state::rawtext);
@@ -189,23 +187,9 @@ void tree_builder::check_for_unclosed_elements() {
     const node_record& r = rec(n);
     if (r.ns == element_namespace::html) {
       switch (r.name_tag) {
-        case tag::dd:
-        case tag::dt:
-        case tag::li:
-        case tag::optgroup:
-        case tag::option:
-        case tag::p:
-        case tag::rb:
-        case tag::rp:
-        case tag::rt:
-        case tag::rtc:
-        case tag::tbody:
-        case tag::td:
-        case tag::tfoot:
-        case tag::th:
-        case tag::thead:
-        case tag::tr:
-        case tag::body:
+        case tag::dd: case tag::dt: case tag::li: case tag::optgroup: case tag::option: case tag::p:
+        case tag::rb: case tag::rp: case tag::rt: case tag::rtc: case tag::tbody: case tag::td:
+        case tag::tfoot: case tag::th: case tag::thead: case tag::tr: case tag::body:
         case tag::html: continue;
         default: break;
       }

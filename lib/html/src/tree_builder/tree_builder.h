@@ -155,6 +155,14 @@ class tree_builder {
   // below a template): the white space, in `scratch` unless the run is all
   // white space.
   std::string_view whitespace_only(std::string_view data, std::string& scratch);
+  // For the rules that begin "if the stack of open elements does not have
+  // ... in scope [or another condition], this is a parse error; ignore the
+  // token": true, after reporting `error`, when the token is to be ignored.
+  bool ignored_unless(bool in_scope, parse_error_code error = parse_error_code::unexpected_end_tag) {
+    if (in_scope) return false;
+    parse_error(error);
+    return true;
+  }
   // How an end tag closes an element that is in scope: generate implied end
   // tags (leaving elements named `keep` open), a parse error unless the
   // current node is then an HTML element t, and pop until one has been

@@ -20,13 +20,10 @@ void tree_builder::after_after_frameset(tree_token& t) {
       return;
     }
     case token_kind::start_tag:
-      if (t.id == tag::html) {
-        in_body(t);
-        return;
-      }
-      if (t.id == tag::noframes) {
-        in_head(t);
-        return;
+      switch (t.id) {
+        case tag::html: in_body(t); return;
+        case tag::noframes: in_head(t); return;
+        default: break;
       }
       break;
     case token_kind::end_of_file: stopped_ = true; return;

@@ -13,13 +13,10 @@ void tree_builder::after_frameset(tree_token& t) {
     case token_kind::comment: insert_comment(t.data); return;
     case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:
-      if (t.id == tag::html) {
-        in_body(t);
-        return;
-      }
-      if (t.id == tag::noframes) {
-        in_head(t);
-        return;
+      switch (t.id) {
+        case tag::html: in_body(t); return;
+        case tag::noframes: in_head(t); return;
+        default: break;
       }
       break;
     case token_kind::end_tag:

@@ -21,8 +21,8 @@ void tree_builder::before_html(tree_token& t) {
       }
       break;
     case token_kind::end_tag:
-      if (t.id != tag::head && t.id != tag::body && t.id != tag::html && t.id != tag::br) {
-        parse_error(parse_error_code::unexpected_end_tag);
+      // "head", "body", "html" and "br" act as anything else.
+      if (ignored_unless(t.id == tag::head || t.id == tag::body || t.id == tag::html || t.id == tag::br)) {
         return;
       }
       break;

@@ -22,63 +22,29 @@ struct tree_builder::in_body_rules {
     switch (t.id) {
       // A start tag whose tag name is "html"
       case tag::html: html_start_tag(b, t); return;
-      // A start tag whose tag name is one of: "base", "basefont", "bgsound",
-      // "link", "meta", "noframes", "script", "style", "template", "title"
-      case tag::base:
-      case tag::basefont:
-      case tag::bgsound:
-      case tag::link:
-      case tag::meta:
-      case tag::noframes:
-      case tag::script:
-      case tag::style:
-      case tag::template_:
-      case tag::title: b.in_head(t); return;
+      // A start tag whose tag name is one of:
+      case tag::base: case tag::basefont: case tag::bgsound: case tag::link: case tag::meta:
+      case tag::noframes: case tag::script: case tag::style: case tag::template_: case tag::title:
+        b.in_head(t);
+        return;
       // A start tag whose tag name is "body"
       case tag::body: body_start_tag(b, t); return;
       // A start tag whose tag name is "frameset"
       case tag::frameset: frameset_start_tag(b, t); return;
-      // A start tag whose tag name is one of: "address", "article", "aside",
-      // "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-      // "fieldset", "figcaption", "figure", "footer", "header", "hgroup",
-      // "main", "menu", "nav", "ol", "p", "search", "section", "summary",
-      // "ul"
-      case tag::address:
-      case tag::article:
-      case tag::aside:
-      case tag::blockquote:
-      case tag::center:
-      case tag::details:
-      case tag::dialog:
-      case tag::dir:
-      case tag::div:
-      case tag::dl:
-      case tag::fieldset:
-      case tag::figcaption:
-      case tag::figure:
-      case tag::footer:
-      case tag::header:
-      case tag::hgroup:
-      case tag::main:
-      case tag::menu:
-      case tag::nav:
-      case tag::ol:
-      case tag::p:
-      case tag::search:
-      case tag::section:
-      case tag::summary:
+      // A start tag whose tag name is one of:
+      case tag::address: case tag::article: case tag::aside: case tag::blockquote: case tag::center:
+      case tag::details: case tag::dialog: case tag::dir: case tag::div: case tag::dl:
+      case tag::fieldset: case tag::figcaption: case tag::figure: case tag::footer:
+      case tag::header: case tag::hgroup: case tag::main: case tag::menu: case tag::nav:
+      case tag::ol: case tag::p: case tag::search: case tag::section: case tag::summary:
       case tag::ul:
         close_p_in_button_scope(b);
         b.insert_html_element(t);
         return;
-      // A start tag whose tag name is one of: "h1", "h2", "h3", "h4", "h5",
-      // "h6"
-      case tag::h1:
-      case tag::h2:
-      case tag::h3:
-      case tag::h4:
-      case tag::h5:
-      case tag::h6: heading_start_tag(b, t); return;
+      // A start tag whose tag name is one of:
+      case tag::h1: case tag::h2: case tag::h3: case tag::h4: case tag::h5: case tag::h6:
+        heading_start_tag(b, t);
+        return;
       // A start tag whose tag name is one of: "pre", "listing"
       case tag::pre:
       case tag::listing:
@@ -103,20 +69,9 @@ struct tree_builder::in_body_rules {
       case tag::button: button_start_tag(b, t); return;
       // A start tag whose tag name is "a"
       case tag::a: a_start_tag(b, t); return;
-      // A start tag whose tag name is one of: "b", "big", "code", "em",
-      // "font", "i", "s", "small", "strike", "strong", "tt", "u"
-      case tag::b:
-      case tag::big:
-      case tag::code:
-      case tag::em:
-      case tag::font:
-      case tag::i:
-      case tag::s:
-      case tag::small:
-      case tag::strike:
-      case tag::strong:
-      case tag::tt:
-      case tag::u:
+      // A start tag whose tag name is one of:
+      case tag::b: case tag::big: case tag::code: case tag::em: case tag::font: case tag::i:
+      case tag::s: case tag::small: case tag::strike: case tag::strong: case tag::tt: case tag::u:
         b.reconstruct_active_formatting();
         b.active_.push(b.insert_html_element(t));
         return;
@@ -138,14 +93,10 @@ struct tree_builder::in_body_rules {
         b.frameset_ok_ = false;
         b.mode_ = insertion_mode::in_table;
         return;
-      // A start tag whose tag name is one of: "area", "br", "embed", "img",
-      // "keygen", "wbr"
-      case tag::area:
-      case tag::br:
-      case tag::embed:
-      case tag::img:
-      case tag::keygen:
-      case tag::wbr: void_element_start_tag(b, t); return;
+      // A start tag whose tag name is one of:
+      case tag::area: case tag::br: case tag::embed: case tag::img: case tag::keygen: case tag::wbr:
+        void_element_start_tag(b, t);
+        return;
       // A start tag whose tag name is "input"
       case tag::input: input_start_tag(b, t); return;
       // A start tag whose tag name is one of: "param", "source", "track"
@@ -216,19 +167,11 @@ struct tree_builder::in_body_rules {
         b.reconstruct_active_formatting();
         b.insert_foreign_start_tag(t, t.id == tag::math ? element_namespace::mathml : element_namespace::svg);
         return;
-      // A start tag whose tag name is one of: "caption", "col", "colgroup",
-      // "frame", "head", "tbody", "td", "tfoot", "th", "thead", "tr"
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::frame:
-      case tag::head:
-      case tag::tbody:
-      case tag::td:
-      case tag::tfoot:
-      case tag::th:
-      case tag::thead:
-      case tag::tr: b.parse_error(parse_error_code::unexpected_start_tag); return;
+      // A start tag whose tag name is one of:
+      case tag::caption: case tag::col: case tag::colgroup: case tag::frame: case tag::head:
+      case tag::tbody: case tag::td: case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
+        b.parse_error(parse_error_code::unexpected_start_tag);
+        return;
       default: break;
     }
     // Any other start tag
@@ -243,39 +186,15 @@ struct tree_builder::in_body_rules {
       // An end tag whose tag name is "body"; "html"
       case tag::body:
       case tag::html: body_or_html_end_tag(b, t); return;
-      // An end tag whose tag name is one of: "address", "article", "aside",
-      // "blockquote", "button", "center", "details", "dialog", "dir", "div",
-      // "dl", "fieldset", "figcaption", "figure", "footer", "header",
-      // "hgroup", "listing", "main", "menu", "nav", "ol", "pre", "search",
-      // "section", "summary", "ul"
-      case tag::address:
-      case tag::article:
-      case tag::aside:
-      case tag::blockquote:
-      case tag::button:
-      case tag::center:
-      case tag::details:
-      case tag::dialog:
-      case tag::dir:
-      case tag::div:
-      case tag::dl:
-      case tag::fieldset:
-      case tag::figcaption:
-      case tag::figure:
-      case tag::footer:
-      case tag::header:
-      case tag::hgroup:
-      case tag::listing:
-      case tag::main:
-      case tag::menu:
-      case tag::nav:
-      case tag::ol:
-      case tag::pre:
-      case tag::search:
-      case tag::section:
-      case tag::summary:
-      case tag::ul:
-        if (in_scope_or_ignored(b, b.open_.has_in_scope(t.id))) b.close_element(t.id);
+      // An end tag whose tag name is one of:
+      case tag::address: case tag::article: case tag::aside: case tag::blockquote: case tag::button:
+      case tag::center: case tag::details: case tag::dialog: case tag::dir: case tag::div:
+      case tag::dl: case tag::fieldset: case tag::figcaption: case tag::figure: case tag::footer:
+      case tag::header: case tag::hgroup: case tag::listing: case tag::main: case tag::menu:
+      case tag::nav: case tag::ol: case tag::pre: case tag::search: case tag::section:
+      case tag::summary: case tag::ul:
+        if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
+        b.close_element(t.id);
         return;
       // An end tag whose tag name is "form"
       case tag::form: form_end_tag(b); return;
@@ -289,22 +208,18 @@ struct tree_builder::in_body_rules {
         return;
       // An end tag whose tag name is "li"
       case tag::li:
-        if (in_scope_or_ignored(b, b.open_.has_in_list_item_scope(tag::li))) b.close_element(tag::li, tag::li);
+        if (b.ignored_unless(b.open_.has_in_list_item_scope(tag::li))) return;
+        b.close_element(tag::li, tag::li);
         return;
       // An end tag whose tag name is one of: "dd", "dt"
       case tag::dd:
       case tag::dt:
-        if (in_scope_or_ignored(b, b.open_.has_in_scope(t.id))) b.close_element(t.id, t.id);
+        if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
+        b.close_element(t.id, t.id);
         return;
-      // An end tag whose tag name is one of: "h1", "h2", "h3", "h4", "h5",
-      // "h6"
-      case tag::h1:
-      case tag::h2:
-      case tag::h3:
-      case tag::h4:
-      case tag::h5:
-      case tag::h6:
-        if (!in_scope_or_ignored(b, b.open_.has_heading_in_scope())) return;
+      // An end tag whose tag name is one of:
+      case tag::h1: case tag::h2: case tag::h3: case tag::h4: case tag::h5: case tag::h6:
+        if (b.ignored_unless(b.open_.has_heading_in_scope())) return;
         b.open_.generate_implied_end_tags();
         if (!b.current_node_is(t.id)) b.parse_error(parse_error_code::misnested_tag);
         b.open_.pop_until_one_of({tag::h1, tag::h2, tag::h3, tag::h4, tag::h5, tag::h6});
@@ -312,28 +227,16 @@ struct tree_builder::in_body_rules {
       // An end tag whose tag name is "sarcasm": it has no interned id, and
       // the "any other end tag" it is to act as is the default below.
       //
-      // An end tag whose tag name is one of: "a", "b", "big", "code", "em",
-      // "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"
-      case tag::a:
-      case tag::b:
-      case tag::big:
-      case tag::code:
-      case tag::em:
-      case tag::font:
-      case tag::i:
-      case tag::nobr:
-      case tag::s:
-      case tag::small:
-      case tag::strike:
-      case tag::strong:
-      case tag::tt:
-      case tag::u: adoption_agency_or_any_other_end_tag(b, t); return;
+      // An end tag whose tag name is one of:
+      case tag::a: case tag::b: case tag::big: case tag::code: case tag::em: case tag::font:
+      case tag::i: case tag::nobr: case tag::s: case tag::small: case tag::strike: case tag::strong:
+      case tag::tt: case tag::u: adoption_agency_or_any_other_end_tag(b, t); return;
       // An end tag token whose tag name is one of: "applet", "marquee",
       // "object"
       case tag::applet:
       case tag::marquee:
       case tag::object:
-        if (!in_scope_or_ignored(b, b.open_.has_in_scope(t.id))) return;
+        if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
         b.close_element(t.id);
         b.active_.clear_to_last_marker();
         return;
@@ -351,7 +254,8 @@ struct tree_builder::in_body_rules {
       }
       // An end tag whose tag name is "select"
       case tag::select:
-        if (in_scope_or_ignored(b, b.open_.has_in_scope(tag::select))) b.close_element(tag::select);
+        if (b.ignored_unless(b.open_.has_in_scope(tag::select))) return;
+        b.close_element(tag::select);
         return;
       default: any_other_end_tag(b, t); return;
     }
@@ -413,7 +317,7 @@ struct tree_builder::in_body_rules {
   }
 
   static void body_or_html_end_tag(tree_builder& b, tree_token& t) {
-    if (!in_scope_or_ignored(b, b.open_.has_in_scope(tag::body))) return;
+    if (b.ignored_unless(b.open_.has_in_scope(tag::body))) return;
     b.check_for_unclosed_elements();
     b.mode_ = insertion_mode::after_body;
     if (t.id == tag::html) b.process(t);
@@ -447,7 +351,9 @@ struct tree_builder::in_body_rules {
       node_id node = b.open_[i];
       const node_record& r = b.rec(node);
       const bool html = r.ns == element_namespace::html;
-      if (html && (t.id == tag::li ? r.name_tag == tag::li : (r.name_tag == tag::dd || r.name_tag == tag::dt))) {
+      const bool closes = t.id == tag::li ? r.name_tag == tag::li
+                                          : (r.name_tag == tag::dd || r.name_tag == tag::dt);
+      if (html && closes) {
         b.close_element(r.name_tag, r.name_tag);
         break;
       }
@@ -473,12 +379,13 @@ struct tree_builder::in_body_rules {
 
   static void form_end_tag(tree_builder& b) {
     if (b.open_.count(tag::template_) != 0) {
-      if (in_scope_or_ignored(b, b.open_.has_in_scope(tag::form))) b.close_element(tag::form);
+      if (b.ignored_unless(b.open_.has_in_scope(tag::form))) return;
+      b.close_element(tag::form);
       return;
     }
     node_id node = b.form_element_;
     b.form_element_ = no_node;
-    if (!in_scope_or_ignored(b, node != no_node && b.open_.has_node_in_scope(node))) return;
+    if (b.ignored_unless(node != no_node && b.open_.has_node_in_scope(node))) return;
     b.open_.generate_implied_end_tags();
     if (b.open_.current_node() != node) b.parse_error(parse_error_code::misnested_tag);
     b.open_.remove(node);
@@ -598,7 +505,8 @@ struct tree_builder::in_body_rules {
     for (std::size_t i = b.open_.size(); i-- > 0;) {
       node_id node = b.open_[i];
       const node_record& r = b.rec(node);
-      bool same = r.ns == element_namespace::html && (t.id != tag::unknown ? r.name_tag == t.id : r.str == t.name);
+      bool same = r.ns == element_namespace::html &&
+                  (t.id != tag::unknown ? r.name_tag == t.id : r.str == t.name);
       if (same) {
         // Generate implied end tags, except for elements of this name.
         while (b.open_.current_node() != node) {
@@ -629,13 +537,6 @@ struct tree_builder::in_body_rules {
   static void close_p_in_button_scope(tree_builder& b) {
     if (b.open_.has_in_button_scope(tag::p)) close_p_element(b);
   }
-  // The end tag rules that start "If the stack of open elements does not
-  // have ... in scope, this is a parse error; ignore the token": false when
-  // the token is ignored.
-  static bool in_scope_or_ignored(tree_builder& b, bool in_scope) {
-    if (!in_scope) b.parse_error(parse_error_code::unexpected_end_tag);
-    return in_scope;
-  }
   // "Run the adoption agency algorithm for the token" and, where it says
   // so, act as "any other end tag".
   static void adoption_agency_or_any_other_end_tag(tree_builder& b, const tree_token& t) {
@@ -643,7 +544,9 @@ struct tree_builder::in_body_rules {
   }
   // The body and frameset start tags act on a body element second on the
   // stack; without one (the fragment case) they are ignored.
-  static bool second_is_body(const tree_builder& b) { return b.open_.size() >= 2 && b.is_html(b.open_[1], tag::body); }
+  static bool second_is_body(const tree_builder& b) {
+    return b.open_.size() >= 2 && b.is_html(b.open_[1], tag::body);
+  }
   // The fragment case with a select context element, where select and
   // input start tags are ignored.
   static bool context_is_select(const tree_builder& b) {

@@ -16,28 +16,16 @@ void tree_builder::in_cell(tree_token& t) {
     switch (t.id) {
       case tag::td:
       case tag::th:
-        if (!open_.has_in_table_scope(t.id)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+        if (ignored_unless(open_.has_in_table_scope(t.id))) return;
         close_element(t.id);
         active_.clear_to_last_marker();
         mode_ = insertion_mode::in_row;
         return;
-      case tag::body:
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::html: parse_error(parse_error_code::unexpected_end_tag); return;
-      case tag::table:
-      case tag::tbody:
-      case tag::tfoot:
-      case tag::thead:
-      case tag::tr:
-        if (!open_.has_in_table_scope(t.id)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+      case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
+        parse_error(parse_error_code::unexpected_end_tag);
+        return;
+      case tag::table: case tag::tbody: case tag::tfoot: case tag::thead: case tag::tr:
+        if (ignored_unless(open_.has_in_table_scope(t.id))) return;
         close_the_cell();
         process(t);
         return;
@@ -45,17 +33,10 @@ void tree_builder::in_cell(tree_token& t) {
     }
   } else if (t.kind == token_kind::start_tag) {
     switch (t.id) {
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::tbody:
-      case tag::td:
-      case tag::tfoot:
-      case tag::th:
-      case tag::thead:
-      case tag::tr:
-        if (!open_.has_in_table_scope(tag::td) && !open_.has_in_table_scope(tag::th)) {
-          parse_error(parse_error_code::unexpected_start_tag);
+      case tag::caption: case tag::col: case tag::colgroup: case tag::tbody: case tag::td:
+      case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
+        if (ignored_unless(open_.has_in_table_scope(tag::td) || open_.has_in_table_scope(tag::th),
+                           parse_error_code::unexpected_start_tag)) {
           return;
         }
         close_the_cell();

@@ -25,10 +25,7 @@ void tree_builder::in_column_group(tree_token& t) {
     case token_kind::end_tag:
       switch (t.id) {
         case tag::colgroup:
-          if (!current_node_is(tag::colgroup)) {
-            parse_error(parse_error_code::unexpected_end_tag);
-            return;
-          }
+          if (ignored_unless(current_node_is(tag::colgroup))) return;
           open_.pop();
           mode_ = insertion_mode::in_table;
           return;

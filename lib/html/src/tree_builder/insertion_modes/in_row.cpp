@@ -19,17 +19,9 @@ void tree_builder::in_row(tree_token& t) {
         mode_ = insertion_mode::in_cell;
         active_.insert_marker();
         return;
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::tbody:
-      case tag::tfoot:
-      case tag::thead:
-      case tag::tr:
-        if (!open_.has_in_table_scope(tag::tr)) {
-          parse_error(parse_error_code::unexpected_start_tag);
-          return;
-        }
+      case tag::caption: case tag::col: case tag::colgroup: case tag::tbody: case tag::tfoot:
+      case tag::thead: case tag::tr:
+        if (ignored_unless(open_.has_in_table_scope(tag::tr), parse_error_code::unexpected_start_tag)) return;
         close_the_row();
         reprocess(insertion_mode::in_table_body, t);
         return;
@@ -38,39 +30,25 @@ void tree_builder::in_row(tree_token& t) {
   } else if (t.kind == token_kind::end_tag) {
     switch (t.id) {
       case tag::tr:
-        if (!open_.has_in_table_scope(tag::tr)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+        if (ignored_unless(open_.has_in_table_scope(tag::tr))) return;
         close_the_row();
         mode_ = insertion_mode::in_table_body;
         return;
       case tag::table:
-        if (!open_.has_in_table_scope(tag::tr)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+        if (ignored_unless(open_.has_in_table_scope(tag::tr))) return;
         close_the_row();
         reprocess(insertion_mode::in_table_body, t);
         return;
       case tag::tbody:
       case tag::tfoot:
       case tag::thead:
-        if (!open_.has_in_table_scope(t.id)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+        if (ignored_unless(open_.has_in_table_scope(t.id))) return;
         if (!open_.has_in_table_scope(tag::tr)) return;
         close_the_row();
         reprocess(insertion_mode::in_table_body, t);
         return;
-      case tag::body:
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::html:
-      case tag::td:
-      case tag::th: parse_error(parse_error_code::unexpected_end_tag); return;
+      case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
+      case tag::td: case tag::th: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   }

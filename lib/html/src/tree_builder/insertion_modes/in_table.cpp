@@ -81,24 +81,14 @@ void tree_builder::in_table(tree_token& t) {
     case token_kind::end_tag:
       switch (t.id) {
         case tag::table:
-          if (!open_.has_in_table_scope(tag::table)) {
-            parse_error(parse_error_code::unexpected_end_tag);
-            return;
-          }
+          if (ignored_unless(open_.has_in_table_scope(tag::table))) return;
           open_.pop_until(tag::table);
           reset_insertion_mode();
           return;
-        case tag::body:
-        case tag::caption:
-        case tag::col:
-        case tag::colgroup:
-        case tag::html:
-        case tag::tbody:
-        case tag::td:
-        case tag::tfoot:
-        case tag::th:
-        case tag::thead:
-        case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
+        case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
+        case tag::tbody: case tag::td: case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
+          parse_error(parse_error_code::unexpected_end_tag);
+          return;
         case tag::template_: in_head(t); return;
         default: break;
       }

@@ -22,14 +22,9 @@ void tree_builder::in_table_body(tree_token& t) {
         insert_element_named(tag::tr);
         reprocess(insertion_mode::in_row, t);
         return;
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::tbody:
-      case tag::tfoot:
+      case tag::caption: case tag::col: case tag::colgroup: case tag::tbody: case tag::tfoot:
       case tag::thead:
-        if (!has_table_section_in_table_scope()) {
-          parse_error(parse_error_code::unexpected_start_tag);
+        if (ignored_unless(has_table_section_in_table_scope(), parse_error_code::unexpected_start_tag)) {
           return;
         }
         open_.clear_back_to_table_body_context();
@@ -43,31 +38,21 @@ void tree_builder::in_table_body(tree_token& t) {
       case tag::tbody:
       case tag::tfoot:
       case tag::thead:
-        if (!open_.has_in_table_scope(t.id)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+        if (ignored_unless(open_.has_in_table_scope(t.id))) return;
         open_.clear_back_to_table_body_context();
         open_.pop();
         mode_ = insertion_mode::in_table;
         return;
       case tag::table:
-        if (!has_table_section_in_table_scope()) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
+        if (ignored_unless(has_table_section_in_table_scope())) return;
         open_.clear_back_to_table_body_context();
         open_.pop();
         reprocess(insertion_mode::in_table, t);
         return;
-      case tag::body:
-      case tag::caption:
-      case tag::col:
-      case tag::colgroup:
-      case tag::html:
-      case tag::td:
-      case tag::th:
-      case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
+      case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
+      case tag::td: case tag::th: case tag::tr:
+        parse_error(parse_error_code::unexpected_end_tag);
+        return;
       default: break;
     }
   }

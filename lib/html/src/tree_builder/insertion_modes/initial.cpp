@@ -16,7 +16,8 @@ void tree_builder::initial(tree_token& t) {
           (d.has_system_id && d.system_id != "about:legacy-compat")) {
         parse_error(parse_error_code::non_conforming_doctype);
       }
-      append_child(doc_.root(), create_doctype(d.has_name ? d.name : std::string_view{}, d.public_id, d.system_id));
+      std::string_view name = d.has_name ? d.name : std::string_view{};
+      append_child(doc_.root(), create_doctype(name, d.public_id, d.system_id));
       // This parser never parses an iframe srcdoc document.
       st_.mode = doctype_quirks(d);
       mode_ = insertion_mode::before_html;
