@@ -1,65 +1,11 @@
 // WHATWG HTML, 13.2.6 Tree construction: the run over the tokens, the
-// dispatcher, the insertion mode (13.2.4.1) and the parse errors of tree
-// construction.
+// dispatcher, the insertion mode (13.2.4.1), the parse errors of tree
+// construction, and the steps many rules share.
 #include "tree_builder/tree_builder.h"
 
 #include <algorithm>
 
 namespace html {
-
-std::size_t leading_whitespace(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && infra::is_ascii_whitespace(s[i])) ++i;
-  return i;
-}
-
-bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
-
-bool has_hidden_type(const tree_token& t) {
-  for (const attribute_token& a : t.attributes) {
-    if (a.name == "type") return infra::ascii_case_insensitive_equal(a.value, "hidden");
-  }
-  return false;
-}
-
-bool tree_builder::insert_leading_whitespace(tree_token& t) {
-  std::size_t ws = leading_whitespace(t.data);
-  insert_characters(t.data.substr(0, ws));
-  t.data.remove_prefix(ws);
-  return t.data.empty();
-}
-
-bool tree_builder::process_leading_whitespace(insertion_mode m, tree_token& t) {
-  std::size_t ws = leading_whitespace(t.data);
-  if (ws != 0) {
-    tree_token w = t;
-    w.data = t.data.substr(0, ws);
-    process_in(m, w);
-    t.data.remove_prefix(ws);
-  }
-  return t.data.empty();
-}
-
-std::string_view tree_builder::whitespace_only(std::string_view data, std::string& scratch) {
-  if (all_whitespace(data)) return data;
-  scratch.clear();
-  for (std::size_t i = 0; i != data.size(); ++i) {
-    const char c = data[i];
-    if (infra::is_ascii_whitespace(c)) {
-      scratch.push_back(c);
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      // One error per character, not per UTF-8 byte.
-      parse_error(parse_error_code::unexpected_character, &data[i]);
-    }
-  }
-  return scratch;
-}
-
-void tree_builder::close_element(tag t, tag keep) {
-  open_.generate_implied_end_tags(keep);
-  if (!current_node_is(t)) parse_error(parse_error_code::misnested_tag);
-  open_.pop_until(t);
-}
 
 tree_builder::tree_builder(document& doc, std::string_view input, bool scripting,
                            const std::function<void(const parse_error_info&)>* on_error)
@@ -318,6 +264,62 @@ bool tree_builder::is_html_integration_point(node_id n) const {
     return r.name_tag == tag::foreign_object || r.name_tag == tag::desc || r.name_tag == tag::title;
   }
   return false;
+}
+
+// ----- steps many rules share
+
+std::size_t leading_whitespace(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && infra::is_ascii_whitespace(s[i])) ++i;
+  return i;
+}
+
+bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
+
+bool has_hidden_type(const tree_token& t) {
+  for (const attribute_token& a : t.attributes) {
+    if (a.name == "type") return infra::ascii_case_insensitive_equal(a.value, "hidden");
+  }
+  return false;
+}
+
+bool tree_builder::insert_leading_whitespace(tree_token& t) {
+  std::size_t ws = leading_whitespace(t.data);
+  insert_characters(t.data.substr(0, ws));
+  t.data.remove_prefix(ws);
+  return t.data.empty();
+}
+
+bool tree_builder::process_leading_whitespace(insertion_mode m, tree_token& t) {
+  std::size_t ws = leading_whitespace(t.data);
+  if (ws != 0) {
+    tree_token w = t;
+    w.data = t.data.substr(0, ws);
+    process_in(m, w);
+    t.data.remove_prefix(ws);
+  }
+  return t.data.empty();
+}
+
+std::string_view tree_builder::whitespace_only(std::string_view data, std::string& scratch) {
+  if (all_whitespace(data)) return data;
+  scratch.clear();
+  for (std::size_t i = 0; i != data.size(); ++i) {
+    const char c = data[i];
+    if (infra::is_ascii_whitespace(c)) {
+      scratch.push_back(c);
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      // One error per character, not per UTF-8 byte.
+      parse_error(parse_error_code::unexpected_character, &data[i]);
+    }
+  }
+  return scratch;
+}
+
+void tree_builder::close_element(tag t, tag keep) {
+  open_.generate_implied_end_tags(keep);
+  if (!current_node_is(t)) parse_error(parse_error_code::misnested_tag);
+  open_.pop_until(t);
 }
 
 }  // namespace html

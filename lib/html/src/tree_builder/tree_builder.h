@@ -211,7 +211,7 @@ class tree_builder {
   // ----- which DOCTYPEs mean quirks, 13.2.6.4.1 (quirks.cpp)
   quirks_mode doctype_quirks(const token& t) const;
 
-  // ----- node tests
+  // ----- node tests (here; is_html_integration_point in tree_builder.cpp)
   const node_record& rec(node_id n) const { return st_.nodes[n]; }
   bool is_html(node_id n, tag t) const {
     const node_record& r = st_.nodes[n];
