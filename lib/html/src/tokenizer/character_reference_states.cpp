@@ -52,13 +52,14 @@ constexpr bool is_noncharacter(std::uint32_t cp) noexcept {
 
 constexpr bool is_control(std::uint32_t cp) noexcept { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
 
+// Infra's ASCII whitespace, of a code point rather than a byte.
 constexpr bool is_ascii_whitespace(std::uint32_t cp) noexcept {
-  return cp == 0x09 || cp == 0x0A || cp == 0x0C || cp == 0x0D || cp == 0x20;
+  return cp < 0x80 && infra::is_ascii_whitespace(static_cast<char>(cp));
 }
 
 std::uint32_t hex_value(char c) noexcept {
-  if (is_ascii_digit(c)) return static_cast<std::uint32_t>(c - '0');
-  return static_cast<std::uint32_t>(to_ascii_lower(c) - 'a' + 10);
+  if (infra::is_ascii_digit(c)) return static_cast<std::uint32_t>(c - '0');
+  return static_cast<std::uint32_t>(infra::to_ascii_lower(c) - 'a' + 10);
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ void tokenizer::impl::run_character_reference_states() {
   while (ready_ == nullptr) {
     switch (state_) {
       case state::character_reference:  // 13.2.5.72
-        if (!at_eof() && is_ascii_alphanumeric(*pos_)) {
+        if (!at_eof() && infra::is_ascii_alphanumeric(*pos_)) {
           state_ = state::named_character_reference;
         } else if (!at_eof() && *pos_ == '#') {
           ++pos_;
@@ -90,7 +91,7 @@ void tokenizer::impl::run_character_reference_states() {
         // For historical reasons, "&amp=" or "&notx" in an attribute value
         // stays as written.
         if (!ends_in_semicolon && return_state_is_attribute() && !at_eof() &&
-            (*pos_ == '=' || is_ascii_alphanumeric(*pos_))) {
+            (*pos_ == '=' || infra::is_ascii_alphanumeric(*pos_))) {
           flush_consumed_as_reference_input();
           state_ = return_state_;
           break;
@@ -103,7 +104,7 @@ void tokenizer::impl::run_character_reference_states() {
 
       case state::ambiguous_ampersand: {  // 13.2.5.74
         const char* first = pos_;
-        while (!at_eof() && is_ascii_alphanumeric(*pos_)) ++pos_;
+        while (!at_eof() && infra::is_ascii_alphanumeric(*pos_)) ++pos_;
         if (pos_ != first) {
           const auto n = static_cast<std::size_t>(pos_ - first);
           if (return_state_is_attribute())
@@ -128,8 +129,8 @@ void tokenizer::impl::run_character_reference_states() {
 
       case state::hexadecimal_character_reference_start:  // 13.2.5.76
       case state::decimal_character_reference_start:      // 13.2.5.77
-        if (!at_eof() && (state_ == state::hexadecimal_character_reference_start ? is_ascii_hex_digit(*pos_)
-                                                                                 : is_ascii_digit(*pos_))) {
+        if (!at_eof() && (state_ == state::hexadecimal_character_reference_start ? infra::is_ascii_hex_digit(*pos_)
+                                                                                 : infra::is_ascii_digit(*pos_))) {
           state_ = state_ == state::hexadecimal_character_reference_start ? state::hexadecimal_character_reference
                                                                           : state::decimal_character_reference;
         } else {
@@ -146,12 +147,12 @@ void tokenizer::impl::run_character_reference_states() {
         // Past U+10FFFF the value only needs to stay out of range; clamping
         // keeps any number of digits from overflowing.
         if (hex) {
-          while (!at_eof() && is_ascii_hex_digit(*pos_)) {
+          while (!at_eof() && infra::is_ascii_hex_digit(*pos_)) {
             code = code * 16 + hex_value(*pos_++);
             if (code > code_point_limit) code = code_point_limit + 1;
           }
         } else {
-          while (!at_eof() && is_ascii_digit(*pos_)) {
+          while (!at_eof() && infra::is_ascii_digit(*pos_)) {
             code = code * 10 + static_cast<std::uint32_t>(*pos_++ - '0');
             if (code > code_point_limit) code = code_point_limit + 1;
           }

@@ -1,30 +1,11 @@
 // WHATWG HTML, 13.2.5.41 to 13.2.5.52: the markup declaration open state,
 // the bogus comment state and the comment states.
-#include <cstring>
-
 #include "scan.h"
 #include "tokenizer_impl.h"
 
 namespace html {
 
 using namespace tokenization;
-
-namespace {
-
-bool starts_with_ignoring_ascii_case(const char* first, const char* last, std::string_view upper) {
-  if (static_cast<std::size_t>(last - first) < upper.size()) return false;
-  for (std::size_t i = 0; i != upper.size(); ++i) {
-    const char c = first[i];
-    if (c != upper[i] && c != upper[i] + 0x20) return false;
-  }
-  return true;
-}
-
-bool starts_with(const char* first, const char* last, std::string_view s) {
-  return static_cast<std::size_t>(last - first) >= s.size() && std::memcmp(first, s.data(), s.size()) == 0;
-}
-
-}  // namespace
 
 void tokenizer::impl::run_comment_states() {
   // The dashes and "!" the end states hold back are the input bytes just
@@ -33,14 +14,14 @@ void tokenizer::impl::run_comment_states() {
   while (ready_ == nullptr) {
     switch (state_) {
       case state::markup_declaration_open:  // 13.2.5.42
-        if (starts_with(pos_, end_, "--")) {
+        if (rest().starts_with("--")) {
           pos_ += 2;
           create_comment();
           state_ = state::comment_start;
-        } else if (starts_with_ignoring_ascii_case(pos_, end_, "DOCTYPE")) {
+        } else if (infra::starts_with_ascii_case_insensitive(rest(), "DOCTYPE")) {
           pos_ += 7;
           state_ = state::doctype;
-        } else if (starts_with(pos_, end_, "[CDATA[")) {
+        } else if (rest().starts_with("[CDATA[")) {
           // Whether a CDATA section may open depends on tree construction's
           // adjusted current node, which must have seen the text before it.
           if (!chars_run_.empty()) {

@@ -33,12 +33,12 @@ bool tokenizer::impl::end_tag_name_step() {
     emit_tag();
     return true;
   }
-  if (is_ascii_upper(c)) {
-    tag_name_.append_copy(to_ascii_lower(c));
+  if (infra::is_ascii_upper_alpha(c)) {
+    tag_name_.append_copy(infra::to_ascii_lower(c));
     ++pos_;
     return true;
   }
-  if (is_ascii_lower(c)) {
+  if (infra::is_ascii_lower_alpha(c)) {
     tag_name_.append_input(pos_, 1);
     ++pos_;
     return true;
@@ -48,11 +48,7 @@ bool tokenizer::impl::end_tag_name_step() {
 
 // The temporary buffer of the double escape states compared with "script".
 bool tokenizer::impl::temporary_buffer_is_script() const {
-  constexpr std::string_view script = "script";
-  if (static_cast<std::size_t>(pos_ - temporary_start_) != script.size()) return false;
-  for (std::size_t i = 0; i != script.size(); ++i)
-    if (to_ascii_lower(temporary_start_[i]) != script[i]) return false;
-  return true;
+  return infra::ascii_case_insensitive_equal(std::string_view(temporary_start_, pos_ - temporary_start_), "script");
 }
 
 void tokenizer::impl::run_data_states() {
@@ -156,7 +152,7 @@ void tokenizer::impl::run_data_states() {
       case state::script_data_end_tag_open:       // 13.2.5.16
       case state::script_data_escaped_end_tag_open: {  // 13.2.5.24
         const state s = state_;
-        if (!at_eof() && is_ascii_alpha(*pos_)) {
+        if (!at_eof() && infra::is_ascii_alpha(*pos_)) {
           create_tag(true);
           token_start_ = less_than_;
           state_ = s == state::rcdata_end_tag_open        ? state::rcdata_end_tag_name
@@ -270,7 +266,7 @@ void tokenizer::impl::run_data_states() {
         if (!at_eof() && *pos_ == '/') {
           ++pos_;
           state_ = state::script_data_escaped_end_tag_open;
-        } else if (!at_eof() && is_ascii_alpha(*pos_)) {
+        } else if (!at_eof() && infra::is_ascii_alpha(*pos_)) {
           emit_input_chars(less_than_, 1);
           temporary_start_ = pos_;
           state_ = state::script_data_double_escape_start;
@@ -295,7 +291,7 @@ void tokenizer::impl::run_data_states() {
           else
             state_ = script ? state::script_data_escaped : state::script_data_double_escaped;
           emit_input_chars(pos_++, 1);
-        } else if (is_ascii_alpha(c)) {
+        } else if (infra::is_ascii_alpha(c)) {
           emit_input_chars(pos_++, 1);
         } else {
           state_ = starting ? state::script_data_escaped : state::script_data_double_escaped;

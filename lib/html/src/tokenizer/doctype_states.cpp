@@ -5,17 +5,6 @@ namespace html {
 
 using namespace tokenization;
 
-namespace {
-
-bool next_six_are(const char* first, const char* last, std::string_view upper) {
-  if (last - first < 6) return false;
-  for (std::size_t i = 0; i != 6; ++i)
-    if (first[i] != upper[i] && first[i] != upper[i] + 0x20) return false;
-  return true;
-}
-
-}  // namespace
-
 void tokenizer::impl::run_doctype_states() {
   // Shared endings: at EOF the DOCTYPE goes out with force-quirks on and the
   // end-of-file token follows (from the data state, on the next call).
@@ -70,7 +59,7 @@ void tokenizer::impl::run_doctype_states() {
           parse_error(error::unexpected_null_character);
           doctype_name_.append(replacement_character);
         } else {
-          doctype_name_.push_back(to_ascii_lower(c));
+          doctype_name_.push_back(infra::to_ascii_lower(c));
         }
         ++pos_;
         state_ = state::doctype_name;
@@ -93,7 +82,7 @@ void tokenizer::impl::run_doctype_states() {
           doctype_name_.append(replacement_character);
           ++pos_;
         } else {
-          doctype_name_.push_back(to_ascii_lower(c));
+          doctype_name_.push_back(infra::to_ascii_lower(c));
           ++pos_;
         }
         break;
@@ -105,10 +94,10 @@ void tokenizer::impl::run_doctype_states() {
           eof_in_doctype();
         } else if (*pos_ == '>') {
           close_doctype();
-        } else if (next_six_are(pos_, end_, "PUBLIC")) {
+        } else if (infra::starts_with_ascii_case_insensitive(rest(), "PUBLIC")) {
           pos_ += 6;
           state_ = state::after_doctype_public_keyword;
-        } else if (next_six_are(pos_, end_, "SYSTEM")) {
+        } else if (infra::starts_with_ascii_case_insensitive(rest(), "SYSTEM")) {
           pos_ += 6;
           state_ = state::after_doctype_system_keyword;
         } else {

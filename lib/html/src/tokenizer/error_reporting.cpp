@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "infra/infra.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -99,7 +101,7 @@ void error_reporter::report_stream_errors_before(const char* p, std::size_t& cou
     if (c < 0x80) {
       // C0 controls and U+007F DELETE; TAB, LF, FF and U+0000 are not
       // errors here (CR is gone: newlines are normalised).
-      if ((c < 0x20 && c != 0x00 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F)
+      if ((c < 0x20 && c != 0x00 && !infra::is_ascii_whitespace(static_cast<char>(c))) || c == 0x7F)
         at(q, parse_error_code::control_character_in_input_stream);
     } else if (c == 0xC2) {
       if (const unsigned c1 = byte(q, 1); c1 >= 0x80 && c1 <= 0x9F)  // U+0080 to U+009F

@@ -63,7 +63,7 @@ void tokenizer::impl::run_tag_states() {
         } else if (c == '/') {
           ++pos_;
           state_ = state::end_tag_open;
-        } else if (is_ascii_alpha(c)) {
+        } else if (infra::is_ascii_alpha(c)) {
           create_tag(false);
           state_ = state::tag_name;
         } else if (c == '?') {
@@ -100,7 +100,7 @@ void tokenizer::impl::run_tag_states() {
           parse_error(error::unexpected_null_character, pos_ - 1);
           tag_name_.append_copy(replacement_character);
         } else {
-          tag_name_.append_copy(to_ascii_lower(c));
+          tag_name_.append_copy(infra::to_ascii_lower(c));
         }
         if (ready_ != nullptr || state_ != state::before_attribute_name) break;
         [[fallthrough]];
@@ -141,8 +141,8 @@ void tokenizer::impl::run_tag_states() {
           check_duplicate_attribute();  // a duplicate is an error at the "="
           ++pos_;
           state_ = state::before_attribute_value;
-        } else if (is_ascii_upper(c)) {
-          attribute.name.append_copy(to_ascii_lower(c));
+        } else if (infra::is_ascii_upper_alpha(c)) {
+          attribute.name.append_copy(infra::to_ascii_lower(c));
           ++pos_;
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
@@ -240,7 +240,7 @@ void tokenizer::impl::run_tag_states() {
           break;
         }
         const char c = *pos_;
-        if (is_ascii_alpha(c)) {
+        if (infra::is_ascii_alpha(c)) {
           create_tag(true);
           state_ = state::tag_name;
         } else if (c == '>') {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "error_reporting.h"
+#include "infra/infra.h"
 #include "text_run.h"
 #include "tokenizer.h"
 
@@ -240,15 +241,6 @@ static_assert(family_ranges_hold(), "the states of a family must be contiguous i
 
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";  // U+FFFD
 
-constexpr bool is_ascii_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
-constexpr bool is_ascii_lower(char c) noexcept { return c >= 'a' && c <= 'z'; }
-constexpr bool is_ascii_alpha(char c) noexcept { return is_ascii_upper(c) || is_ascii_lower(c); }
-constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_alphanumeric(char c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
-constexpr bool is_ascii_hex_digit(char c) noexcept {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-constexpr char to_ascii_lower(char c) noexcept { return is_ascii_upper(c) ? static_cast<char>(c + 0x20) : c; }
 // "U+0009 TAB, U+000A LF, U+000C FF, U+0020 SPACE": U+000D never reaches
 // the state machine, newline normalisation has removed it.
 constexpr bool is_tab_lf_ff_space(char c) noexcept { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
@@ -280,6 +272,7 @@ struct tokenizer::impl {
   bool temporary_buffer_is_script() const;
 
   bool at_eof() const noexcept { return pos_ == end_; }
+  std::string_view rest() const noexcept { return {pos_, static_cast<std::size_t>(end_ - pos_)}; }  // from pos_ on
 
   // A parse error at the current input character, or at `at`: counted, and
   // reported when there is a sink. Errors at the end of the input are at

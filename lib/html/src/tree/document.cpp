@@ -35,8 +35,8 @@ bool document::is(node_id n, tag t, element_namespace ns) const {
 
 std::span<const attribute> document::attributes(node_id n) const {
   const node_record& r = s_->nodes[n];
-  if (r.kind != node_kind::element || r.attr_count == 0) return {};
-  return {s_->attrs.data() + r.attr_begin, r.attr_count};
+  if (r.kind != node_kind::element || r.attributes.count == 0) return {};
+  return {s_->attrs.data() + r.attributes.begin, r.attributes.count};
 }
 
 const std::string_view* document::attribute_value(node_id n, std::string_view name) const {
@@ -66,12 +66,12 @@ std::string_view document::doctype_name(node_id n) const {
 
 std::string_view document::public_id(node_id n) const {
   const node_record& r = s_->nodes[n];
-  return r.kind == node_kind::doctype ? s_->attrs[r.attr_begin].value : std::string_view{};
+  return r.kind == node_kind::doctype ? doctype_public_id(r) : std::string_view{};
 }
 
 std::string_view document::system_id(node_id n) const {
   const node_record& r = s_->nodes[n];
-  return r.kind == node_kind::doctype ? s_->attrs[r.attr_begin + 1].value : std::string_view{};
+  return r.kind == node_kind::doctype ? doctype_system_id(r) : std::string_view{};
 }
 
 quirks_mode document::mode() const { return s_->mode; }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "html/html.h"
-#include "tree/mapped_memory.h"
+#include "tree/block_memory.h"
 
 namespace html {
 
@@ -25,7 +25,7 @@ class string_arena {
   string_arena(const string_arena&) = delete;
   string_arena& operator=(const string_arena&) = delete;
   ~string_arena() {
-    for (auto& [p, n] : blocks_) mapped_memory::unmap(p, n);
+    for (char* block : blocks_) block_memory::release(block);
   }
   // Size of the first block, from what the caller expects to store.
   void expect(std::size_t bytes) {
@@ -56,23 +56,36 @@ class string_arena {
     std::size_t size = next_block_;
     if (next_block_ < max_block) next_block_ *= 2;
     if (size < n) size = n;
-    size = mapped_memory::round_to_pages(size);
-    // The list's room first: a block is never held by nothing, even when
-    // the list cannot grow.
-    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<std::size_t>(8, 2 * blocks_.size()));
-    char* p = static_cast<char*>(mapped_memory::map(size));
+    size = block_memory::round_to_pages(size);
+    // Room for the entry first: a block allocated and then not recorded,
+    // because recording it ran out of memory, would never be released.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.empty() ? 8 : blocks_.capacity() * 2);
+    char* p = static_cast<char*>(block_memory::allocate(size));
     if (p == nullptr) throw std::bad_alloc();
-    blocks_.emplace_back(p, size);
+    blocks_.push_back(p);
     cursor_ = p;
     left_ = size;
     reserved_ += size;
   }
   static constexpr std::size_t max_block = std::size_t{1} << 20;
-  std::vector<std::pair<char*, std::size_t>> blocks_;
+  std::vector<char*> blocks_;
   char* cursor_ = nullptr;
   std::size_t left_ = 0;
   std::size_t next_block_ = 4096;
   std::size_t reserved_ = 0;
+};
+
+// An element's attributes: attrs[begin, begin + count).
+struct attribute_range {
+  std::uint32_t begin;
+  std::uint32_t count;
+};
+
+// A doctype's public and system ids: their bytes follow the doctype's name in
+// the string arena, public id first (see doctype_public_id below).
+struct doctype_id_lengths {
+  std::uint32_t public_id;
+  std::uint32_t system_id;
 };
 
 struct node_record {
@@ -84,18 +97,31 @@ struct node_record {
   node_id last_child = no_node;
   node_id next_sibling = no_node;
   node_id previous_sibling = no_node;
-  // Elements: their attributes are attrs[attr_begin, attr_begin + attr_count).
-  // Doctypes: public and system id are two records there.
-  // Text: attr_count is the byte capacity reserved for `str` to grow into.
-  std::uint32_t attr_begin = 0;
-  std::uint32_t attr_count = 0;
+  // What a node holds besides `str`; `kind` says which member is in use.
+  // Other kinds (document, fragment, comment) use none and leave
+  // `attributes` empty.
+  union {
+    attribute_range attributes{};    // element
+    std::uint32_t text_capacity;     // text: bytes at str.data() it may grow into in place
+    doctype_id_lengths doctype_ids;  // doctype
+  };
   // Element local name, text or comment data, doctype name.
   std::string_view str;
 };
+// One record per node, in one array that every tree walk reads: it stays
+// six words.
+static_assert(sizeof(node_record) == 48);
+
+inline std::string_view doctype_public_id(const node_record& r) {
+  return {r.str.data() + r.str.size(), r.doctype_ids.public_id};
+}
+inline std::string_view doctype_system_id(const node_record& r) {
+  return {r.str.data() + r.str.size() + r.doctype_ids.public_id, r.doctype_ids.system_id};
+}
 
 struct document::storage {
-  mapped_array<node_record> nodes;
-  mapped_array<attribute> attrs;
+  block_array<node_record> nodes;
+  block_array<attribute> attrs;
   string_arena strings;
   quirks_mode mode = quirks_mode::no_quirks;
   std::size_t errors = 0;

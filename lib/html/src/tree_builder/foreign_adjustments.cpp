@@ -160,8 +160,8 @@ std::string_view adjusted_svg_tag_name(std::string_view name) { return find_adju
 
 void tree_builder::adjust_svg_attributes(node_id element) {
   node_record& r = st_.nodes[element];
-  for (std::uint32_t i = 0; i < r.attr_count; ++i) {
-    attribute& a = st_.attrs[r.attr_begin + i];
+  for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
+    attribute& a = st_.attrs[r.attributes.begin + i];
     std::string_view adjusted = find_adjusted(svg_attribute_names, a.name);
     if (!adjusted.empty()) a.name = adjusted;
   }
@@ -169,16 +169,16 @@ void tree_builder::adjust_svg_attributes(node_id element) {
 
 void tree_builder::adjust_mathml_attributes(node_id element) {
   node_record& r = st_.nodes[element];
-  for (std::uint32_t i = 0; i < r.attr_count; ++i) {
-    attribute& a = st_.attrs[r.attr_begin + i];
+  for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
+    attribute& a = st_.attrs[r.attributes.begin + i];
     if (a.name == "definitionurl") a.name = "definitionURL";
   }
 }
 
 void tree_builder::adjust_foreign_attributes(node_id element) {
   node_record& r = st_.nodes[element];
-  for (std::uint32_t i = 0; i < r.attr_count; ++i) {
-    attribute& a = st_.attrs[r.attr_begin + i];
+  for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
+    attribute& a = st_.attrs[r.attributes.begin + i];
     if (a.name.size() < 5 || a.name[0] != 'x') continue;
     for (const foreign_attribute& f : foreign_attributes) {
       if (a.name == f.qualified) {

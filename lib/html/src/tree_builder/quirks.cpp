@@ -8,20 +8,6 @@
 namespace html {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool istarts_with(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
-}
-
 constexpr std::string_view quirky_public_prefixes[] = {
     "+//Silmaril//dtd html Pro v0r11 19970101//",
     "-//AS//DTD HTML 3.0 asWedit + extensions//",
@@ -85,30 +71,35 @@ constexpr std::string_view quirky_public_prefixes[] = {
 quirks_mode tree_builder::doctype_quirks(const token& t) const {
   std::string_view pub = t.has_public_id ? t.public_id : std::string_view{};
   std::string_view sys = t.system_id;
+  auto public_is = [pub](std::string_view id) { return infra::ascii_case_insensitive_equal(pub, id); };
+  auto public_starts = [pub](std::string_view prefix) {
+    return infra::starts_with_ascii_case_insensitive(pub, prefix);
+  };
   if (t.force_quirks || !t.has_name || t.name != "html") return quirks_mode::quirks;
   if (t.has_public_id) {
-    if (iequals(pub, "-//W3O//DTD W3 HTML Strict 3.0//EN//") ||
-        iequals(pub, "-/W3C/DTD HTML 4.0 Transitional/EN") || iequals(pub, "HTML")) {
+    if (public_is("-//W3O//DTD W3 HTML Strict 3.0//EN//") || public_is("-/W3C/DTD HTML 4.0 Transitional/EN") ||
+        public_is("HTML")) {
       return quirks_mode::quirks;
     }
     for (std::string_view prefix : quirky_public_prefixes) {
-      if (istarts_with(pub, prefix)) return quirks_mode::quirks;
+      if (public_starts(prefix)) return quirks_mode::quirks;
     }
-    if (!t.has_system_id && (istarts_with(pub, "-//W3C//DTD HTML 4.01 Frameset//") ||
-                             istarts_with(pub, "-//W3C//DTD HTML 4.01 Transitional//"))) {
+    if (!t.has_system_id && (public_starts("-//W3C//DTD HTML 4.01 Frameset//") ||
+                             public_starts("-//W3C//DTD HTML 4.01 Transitional//"))) {
       return quirks_mode::quirks;
     }
   }
-  if (t.has_system_id && iequals(sys, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+  if (t.has_system_id &&
+      infra::ascii_case_insensitive_equal(sys, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
     return quirks_mode::quirks;
   }
   if (t.has_public_id) {
-    if (istarts_with(pub, "-//W3C//DTD XHTML 1.0 Frameset//") ||
-        istarts_with(pub, "-//W3C//DTD XHTML 1.0 Transitional//")) {
+    if (public_starts("-//W3C//DTD XHTML 1.0 Frameset//") ||
+        public_starts("-//W3C//DTD XHTML 1.0 Transitional//")) {
       return quirks_mode::limited_quirks;
     }
-    if (t.has_system_id && (istarts_with(pub, "-//W3C//DTD HTML 4.01 Frameset//") ||
-                            istarts_with(pub, "-//W3C//DTD HTML 4.01 Transitional//"))) {
+    if (t.has_system_id && (public_starts("-//W3C//DTD HTML 4.01 Frameset//") ||
+                            public_starts("-//W3C//DTD HTML 4.01 Transitional//"))) {
       return quirks_mode::limited_quirks;
     }
   }

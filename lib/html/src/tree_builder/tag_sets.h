@@ -56,6 +56,25 @@ inline constexpr auto flags = build();
 
 constexpr bool has(tag t, std::uint8_t bit) { return flags[static_cast<std::size_t>(t)] & bit; }
 
+// 13.2.4.2: whether an element of this namespace and local name is in the
+// special category.
+constexpr bool is_special(element_namespace ns, tag t) {
+  switch (ns) {
+    case element_namespace::html: return has(t, special);
+    case element_namespace::mathml:
+      return t == tag::mi || t == tag::mo || t == tag::mn || t == tag::ms || t == tag::mtext ||
+             t == tag::annotation_xml;
+    case element_namespace::svg: return t == tag::foreign_object || t == tag::desc || t == tag::title;
+  }
+  return false;
+}
+
+// 13.2.6: a MathML text integration point.
+constexpr bool is_mathml_text_integration_point(element_namespace ns, tag t) {
+  return ns == element_namespace::mathml &&
+         (t == tag::mi || t == tag::mo || t == tag::mn || t == tag::ms || t == tag::mtext);
+}
+
 constexpr bool is_heading(tag t) {
   return t == tag::h1 || t == tag::h2 || t == tag::h3 || t == tag::h4 || t == tag::h5 || t == tag::h6;
 }

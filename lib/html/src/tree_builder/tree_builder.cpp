@@ -1,38 +1,31 @@
-// WHATWG HTML, 13.2.6 Tree construction: the dispatcher, and the tree
-// mutations every insertion mode shares (13.2.6.1 Creating and inserting
-// nodes).
+// WHATWG HTML, 13.2.6 Tree construction: the run over the tokens, the
+// dispatcher, the insertion mode (13.2.4.1), the parse errors of tree
+// construction, and the steps many rules share.
 #include "tree_builder/tree_builder.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "tree_builder/tag_sets.h"
 
 namespace html {
-
-std::size_t leading_whitespace(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && is_html_whitespace(s[i])) ++i;
-  return i;
-}
-
-bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
 
 tree_builder::tree_builder(document& doc, std::string_view input, bool scripting,
                            const std::function<void(const parse_error_info&)>* on_error)
     : doc_(doc),
       st_(detail::tree_access::of(doc)),
       tok_(input),
-      scripting_(scripting),
-      open_counts_(static_cast<std::size_t>(tag::count_), 0) {
+      open_(st_.nodes),
+      active_(st_.nodes, st_.attrs),
+      scripting_(scripting) {
   tok_.set_error_sink(on_error);
+  open_.on_pop(tag::option, &tree_builder::option_popped, this);
   reporting_errors_ = tok_.reports_errors();
   // Typical pages have a node and an attribute per 50 to 60 bytes of markup,
   // and their text and attribute values take less room than the markup.
   // Reserving that much up front saves regrowing the arrays while parsing;
   // they grow if need be.
-  st_.nodes.reserve(input.size() / 48 + 64);
-  flags_.reserve(input.size() / 48 + 64);
+  const std::size_t nodes = input.size() / 48 + 64;
+  st_.nodes.reserve(nodes);
+  open_.reserve(nodes);
+  active_.reserve(nodes);
   st_.attrs.reserve(input.size() / 48 + 64);
   st_.strings.expect(input.size());
   new_node(node_kind::document);
@@ -49,11 +42,9 @@ void tree_builder::run_fragment(std::string_view context_name, element_namespace
     switch (context_tag) {
       case tag::title:
       case tag::textarea: tok_.set_state(tokenizer_state::rcdata); break;
-      case tag::style:
-      case tag::xmp:
-      case tag::iframe:
-      case tag::noembed:
-      case tag::noframes: tok_.set_state(tokenizer_state::rawtext); break;
+      case tag::style: case tag::xmp: case tag::iframe: case tag::noembed: case tag::noframes:
+        tok_.set_state(tokenizer_state::rawtext);
+        break;
       case tag::script: tok_.set_state(tokenizer_state::script_data); break;
       case tag::noscript:
         if (scripting_) tok_.set_state(tokenizer_state::rawtext);
@@ -64,7 +55,7 @@ void tree_builder::run_fragment(std::string_view context_name, element_namespace
   }
   node_id root = create_element(tag::html, "html", element_namespace::html, {});
   append_child(doc_.root(), root);
-  push_open(root);
+  open_.push(root);
   st_.fragment_root = root;
   if (context_ns == element_namespace::html && context_tag == tag::template_) {
     template_modes_.push_back(insertion_mode::in_template);
@@ -115,7 +106,7 @@ void tree_builder::run_loop() {
     if (raw.kind == token_kind::end_of_file) break;
   }
   // 13.2.7 The end: "pop all the nodes off the stack of open elements".
-  while (!open_.empty()) pop_open();
+  while (!open_.empty()) open_.pop();
   st_.errors += tok_.error_count();
 }
 
@@ -138,27 +129,13 @@ void tree_builder::unexpected_token(const tree_token& t) {
 }
 
 void tree_builder::check_for_unclosed_elements() {
-  for (node_id n : open_) {
+  for (node_id n : open_.elements()) {
     const node_record& r = rec(n);
     if (r.ns == element_namespace::html) {
       switch (r.name_tag) {
-        case tag::dd:
-        case tag::dt:
-        case tag::li:
-        case tag::optgroup:
-        case tag::option:
-        case tag::p:
-        case tag::rb:
-        case tag::rp:
-        case tag::rt:
-        case tag::rtc:
-        case tag::tbody:
-        case tag::td:
-        case tag::tfoot:
-        case tag::th:
-        case tag::thead:
-        case tag::tr:
-        case tag::body:
+        case tag::dd: case tag::dt: case tag::li: case tag::optgroup: case tag::option: case tag::p:
+        case tag::rb: case tag::rp: case tag::rt: case tag::rtc: case tag::tbody: case tag::td:
+        case tag::tfoot: case tag::th: case tag::thead: case tag::tr: case tag::body:
         case tag::html: continue;
         default: break;
       }
@@ -222,32 +199,66 @@ void tree_builder::process_in(insertion_mode m, tree_token& t) {
   }
 }
 
-// ----- node tests
 
-bool tree_builder::is_special(node_id n) const {
-  const node_record& r = rec(n);
-  switch (r.ns) {
-    case element_namespace::html: return tag_sets::has(r.name_tag, tag_sets::special);
-    case element_namespace::mathml:
-      return r.name_tag == tag::mi || r.name_tag == tag::mo || r.name_tag == tag::mn ||
-             r.name_tag == tag::ms || r.name_tag == tag::mtext || r.name_tag == tag::annotation_xml;
-    case element_namespace::svg:
-      return r.name_tag == tag::foreign_object || r.name_tag == tag::desc || r.name_tag == tag::title;
+node_id tree_builder::adjusted_current_node() const {
+  if (context_ != no_node && open_.size() == 1) return context_;
+  return open_.current_node();
+}
+
+// 13.2.4.1 "reset the insertion mode appropriately".
+void tree_builder::reset_insertion_mode() {
+  for (std::size_t i = open_.size(); i-- > 0;) {
+    node_id node = open_[i];
+    bool last = i == 0;
+    if (last && context_ != no_node) node = context_;
+    const node_record& r = rec(node);
+    if (r.ns == element_namespace::html) {
+      switch (r.name_tag) {
+        case tag::td:
+        case tag::th:
+          if (!last) {
+            mode_ = insertion_mode::in_cell;
+            return;
+          }
+          break;
+        case tag::tr: mode_ = insertion_mode::in_row; return;
+        case tag::tbody:
+        case tag::thead:
+        case tag::tfoot: mode_ = insertion_mode::in_table_body; return;
+        case tag::caption: mode_ = insertion_mode::in_caption; return;
+        case tag::colgroup: mode_ = insertion_mode::in_column_group; return;
+        case tag::table: mode_ = insertion_mode::in_table; return;
+        case tag::template_:
+          mode_ = template_modes_.empty() ? insertion_mode::in_template : template_modes_.back();
+          return;
+        case tag::head:
+          if (!last) {
+            mode_ = insertion_mode::in_head;
+            return;
+          }
+          break;
+        case tag::body: mode_ = insertion_mode::in_body; return;
+        case tag::frameset: mode_ = insertion_mode::in_frameset; return;
+        case tag::html:
+          mode_ = head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
+          return;
+        default: break;
+      }
+    }
+    if (last) {
+      mode_ = insertion_mode::in_body;
+      return;
+    }
   }
-  return false;
+  mode_ = insertion_mode::in_body;
 }
 
-bool tree_builder::is_mathml_text_integration_point(node_id n) const {
-  const node_record& r = rec(n);
-  return r.ns == element_namespace::mathml &&
-         (r.name_tag == tag::mi || r.name_tag == tag::mo || r.name_tag == tag::mn ||
-          r.name_tag == tag::ms || r.name_tag == tag::mtext);
-}
 
 bool tree_builder::is_html_integration_point(node_id n) const {
   const node_record& r = rec(n);
   if (r.ns == element_namespace::mathml) {
-    return r.name_tag == tag::annotation_xml && (flags_[n] & flag_encoding_html);
+    return r.name_tag == tag::annotation_xml &&
+           std::binary_search(html_annotation_xml_.begin(), html_annotation_xml_.end(), n);
   }
   if (r.ns == element_namespace::svg) {
     return r.name_tag == tag::foreign_object || r.name_tag == tag::desc || r.name_tag == tag::title;
@@ -255,260 +266,60 @@ bool tree_builder::is_html_integration_point(node_id n) const {
   return false;
 }
 
-// ----- creating nodes
+// ----- steps many rules share
 
-node_id tree_builder::new_node(node_kind kind) {
-  node_id id = static_cast<node_id>(st_.nodes.size());
-  st_.nodes.push_back(node_record{}).kind = kind;
-  flags_.push_back(0);
-  return id;
+std::size_t leading_whitespace(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && infra::is_ascii_whitespace(s[i])) ++i;
+  return i;
 }
 
-namespace {
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
+bool all_whitespace(std::string_view s) { return leading_whitespace(s) == s.size(); }
+
+bool has_hidden_type(const tree_token& t) {
+  for (const attribute_token& a : t.attributes) {
+    if (a.name == "type") return infra::ascii_case_insensitive_equal(a.value, "hidden");
   }
-  return true;
+  return false;
 }
-}  // namespace
 
-node_id tree_builder::create_element(tag id, std::string_view name, element_namespace ns,
-                                     std::span<const attribute_token> attributes) {
-  node_id n = new_node(node_kind::element);
-  node_record& r = st_.nodes[n];
-  r.ns = ns;
-  r.name_tag = id;
-  // Interned names point at the static name table; others get a copy.
-  r.str = id != tag::unknown ? tag_name(id) : st_.strings.copy(name);
-  if (!attributes.empty()) {
-    r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-    r.attr_count = static_cast<std::uint32_t>(attributes.size());
-    for (const attribute_token& a : attributes) {
-      st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
-                                    attribute_namespace::none});
+bool tree_builder::insert_leading_whitespace(tree_token& t) {
+  std::size_t ws = leading_whitespace(t.data);
+  insert_characters(t.data.substr(0, ws));
+  t.data.remove_prefix(ws);
+  return t.data.empty();
+}
+
+bool tree_builder::process_leading_whitespace(insertion_mode m, tree_token& t) {
+  std::size_t ws = leading_whitespace(t.data);
+  if (ws != 0) {
+    tree_token w = t;
+    w.data = t.data.substr(0, ws);
+    process_in(m, w);
+    t.data.remove_prefix(ws);
+  }
+  return t.data.empty();
+}
+
+std::string_view tree_builder::whitespace_only(std::string_view data, std::string& scratch) {
+  if (all_whitespace(data)) return data;
+  scratch.clear();
+  for (std::size_t i = 0; i != data.size(); ++i) {
+    const char c = data[i];
+    if (infra::is_ascii_whitespace(c)) {
+      scratch.push_back(c);
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      // One error per character, not per UTF-8 byte.
+      parse_error(parse_error_code::unexpected_character, &data[i]);
     }
   }
-  if (ns == element_namespace::mathml && id == tag::annotation_xml) {
-    for (const attribute_token& a : attributes) {
-      if (a.name == "encoding" &&
-          (ascii_iequal(a.value, "text/html") || ascii_iequal(a.value, "application/xhtml+xml"))) {
-        flags_[n] |= flag_encoding_html;
-      }
-    }
-  }
-  if (ns == element_namespace::html && id == tag::template_) {
-    node_id contents = new_node(node_kind::document_fragment);
-    append_child(n, contents);
-  }
-  if (id == tag::selectedcontent) has_selectedcontent_ = true;
-  return n;
+  return scratch;
 }
 
-node_id tree_builder::create_element_for_token(const tree_token& t, element_namespace ns) {
-  return create_element(t.id, t.name, ns, t.attributes);
-}
-
-node_id tree_builder::clone_element(node_id original) {
-  node_id n = new_node(node_kind::element);
-  node_record& r = st_.nodes[n];
-  const node_record& o = st_.nodes[original];
-  r.ns = o.ns;
-  r.name_tag = o.name_tag;
-  r.str = o.str;
-  if (o.attr_count != 0) {
-    r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-    r.attr_count = o.attr_count;
-    std::uint32_t begin = o.attr_begin, count = o.attr_count;
-    for (std::uint32_t i = 0; i < count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
-  }
-  if (r.ns == element_namespace::html && r.name_tag == tag::template_) {
-    node_id contents = new_node(node_kind::document_fragment);
-    append_child(n, contents);
-  }
-  return n;
-}
-
-void tree_builder::add_missing_attributes(node_id element, std::span<const attribute_token> attributes) {
-  for (const attribute_token& a : attributes) {
-    node_record& r = st_.nodes[element];
-    bool present = false;
-    for (std::uint32_t i = 0; i < r.attr_count; ++i) {
-      if (st_.attrs[r.attr_begin + i].name == a.name) {
-        present = true;
-        break;
-      }
-    }
-    if (present) continue;
-    // An element's attributes are contiguous: move them to the end of the
-    // array first unless they are already there.
-    if (r.attr_count != 0 && r.attr_begin + r.attr_count != st_.attrs.size()) {
-      std::uint32_t begin = r.attr_begin;
-      r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-      for (std::uint32_t i = 0; i < r.attr_count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
-    } else if (r.attr_count == 0) {
-      r.attr_begin = static_cast<std::uint32_t>(st_.attrs.size());
-    }
-    st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
-                                  attribute_namespace::none});
-    ++r.attr_count;
-  }
-}
-
-// ----- linking
-
-void tree_builder::append_child(node_id parent, node_id n) {
-  node_record& c = st_.nodes[n];
-  node_record& p = st_.nodes[parent];
-  c.parent = parent;
-  c.next_sibling = no_node;
-  c.previous_sibling = p.last_child;
-  if (p.last_child != no_node) {
-    st_.nodes[p.last_child].next_sibling = n;
-  } else {
-    p.first_child = n;
-  }
-  p.last_child = n;
-}
-
-void tree_builder::insert_at(insertion_place place, node_id n) {
-  if (place.before == no_node) {
-    append_child(place.parent, n);
-    return;
-  }
-  node_record& c = st_.nodes[n];
-  node_record& b = st_.nodes[place.before];
-  c.parent = place.parent;
-  c.next_sibling = place.before;
-  c.previous_sibling = b.previous_sibling;
-  if (b.previous_sibling != no_node) {
-    st_.nodes[b.previous_sibling].next_sibling = n;
-  } else {
-    st_.nodes[place.parent].first_child = n;
-  }
-  b.previous_sibling = n;
-}
-
-void tree_builder::detach(node_id n) {
-  node_record& c = st_.nodes[n];
-  if (c.parent == no_node) return;
-  node_record& p = st_.nodes[c.parent];
-  if (c.previous_sibling != no_node) {
-    st_.nodes[c.previous_sibling].next_sibling = c.next_sibling;
-  } else {
-    p.first_child = c.next_sibling;
-  }
-  if (c.next_sibling != no_node) {
-    st_.nodes[c.next_sibling].previous_sibling = c.previous_sibling;
-  } else {
-    p.last_child = c.previous_sibling;
-  }
-  c.parent = c.next_sibling = c.previous_sibling = no_node;
-}
-
-insertion_place tree_builder::appropriate_place(node_id override_target) const {
-  node_id target = override_target != no_node ? override_target : current_node();
-  insertion_place place{target, no_node};
-  const node_record& tr = rec(target);
-  if (foster_parenting_ && tr.ns == element_namespace::html &&
-      (tr.name_tag == tag::table || tr.name_tag == tag::tbody || tr.name_tag == tag::tfoot ||
-       tr.name_tag == tag::thead || tr.name_tag == tag::tr)) {
-    std::size_t last_template = open_.size(), last_table = open_.size();
-    for (std::size_t i = open_.size(); i-- > 0;) {
-      if (last_template == open_.size() && is_html(open_[i], tag::template_)) last_template = i;
-      if (last_table == open_.size() && is_html(open_[i], tag::table)) {
-        last_table = i;
-        break;  // a template below the last table no longer matters
-      }
-    }
-    if (last_template != open_.size() &&
-        (last_table == open_.size() || last_template > last_table)) {
-      place = {open_[last_template], no_node};
-    } else if (last_table == open_.size()) {
-      place = {open_.front(), no_node};  // fragment case
-    } else if (rec(open_[last_table]).parent != no_node) {
-      place = {rec(open_[last_table]).parent, open_[last_table]};
-    } else {
-      place = {open_[last_table - 1], no_node};
-    }
-  }
-  if (is_html(place.parent, tag::template_) && rec(place.parent).kind == node_kind::element) {
-    place = {rec(place.parent).first_child, no_node};
-  }
-  return place;
-}
-
-node_id tree_builder::insert_foreign_element(const tree_token& t, element_namespace ns,
-                                             bool only_add_to_stack) {
-  insertion_place place = appropriate_place();
-  node_id n = create_element_for_token(t, ns);
-  if (!only_add_to_stack) insert_at(place, n);
-  push_open(n);
-  return n;
-}
-
-node_id tree_builder::insert_html_element(const tree_token& t) {
-  return insert_foreign_element(t, element_namespace::html);
-}
-
-node_id tree_builder::insert_element_named(tag id) {
-  tree_token t;
-  t.kind = token_kind::start_tag;
-  t.id = id;
-  t.name = tag_name(id);
-  return insert_html_element(t);
-}
-
-void tree_builder::append_text(node_id text_node, std::string_view data) {
-  node_record& r = st_.nodes[text_node];
-  std::size_t len = r.str.size(), capacity = r.attr_count;
-  std::size_t need = len + data.size();
-  char* base = const_cast<char*>(r.str.data());
-  if (need > capacity) {
-    if (st_.strings.at_top(base + capacity) && need - capacity <= st_.strings.extendable()) {
-      st_.strings.allocate(need - capacity);  // grows the same bytes in place
-      capacity = need;
-    } else {
-      // Relocate with room to spare, so that text growing between other
-      // allocations (foster parenting, attributes) stays linear overall.
-      std::size_t grown = std::max<std::size_t>(need * 2, 64);
-      char* fresh = st_.strings.allocate(grown);
-      std::memcpy(fresh, base, len);
-      base = fresh;
-      capacity = grown;
-    }
-  }
-  std::memcpy(base + len, data.data(), data.size());
-  r.str = {base, need};
-  r.attr_count = static_cast<std::uint32_t>(capacity);
-}
-
-void tree_builder::insert_characters(std::string_view data) {
-  if (data.empty()) return;
-  insertion_place place = appropriate_place();
-  // A document node takes no text.
-  if (rec(place.parent).kind == node_kind::document) return;
-  node_id previous =
-      place.before == no_node ? rec(place.parent).last_child : rec(place.before).previous_sibling;
-  if (previous != no_node && rec(previous).kind == node_kind::text) {
-    append_text(previous, data);
-    return;
-  }
-  node_id n = new_node(node_kind::text);
-  std::string_view copy = st_.strings.copy(data);
-  st_.nodes[n].str = copy;
-  st_.nodes[n].attr_count = static_cast<std::uint32_t>(copy.size());
-  insert_at(place, n);
-}
-
-void tree_builder::insert_comment(std::string_view data, insertion_place place) {
-  node_id n = new_node(node_kind::comment);
-  st_.nodes[n].str = st_.strings.copy(data);
-  insert_at(place, n);
+void tree_builder::close_element(tag t, tag keep) {
+  open_.generate_implied_end_tags(keep);
+  if (!current_node_is(t)) parse_error(parse_error_code::misnested_tag);
+  open_.pop_until(t);
 }
 
 }  // namespace html

@@ -1,8 +1,8 @@
 // WHATWG HTML, 13.2.6 Tree construction. One tree_builder drives one
-// tokenizer over one input and writes one document. The insertion modes live
-// in insertion_modes/, one file per family, around the dispatcher in
-// tree_builder.cpp; the shared algorithms (stack of open elements, list of
-// active formatting elements, adoption agency) have files of their own.
+// tokenizer over one input and writes one document. The stack of open
+// elements and the list of active formatting elements are classes of their
+// own (open_element_stack.h, active_formatting_list.h); each insertion mode
+// is a function in insertion_modes/, in a file named after the mode.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +11,16 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "html/html.h"
+#include "infra/infra.h"
 #include "token.h"
 #include "tokenizer.h"
 #include "tree/node_store.h"
+#include "tree_builder/active_formatting_list.h"
+#include "tree_builder/open_element_stack.h"
+#include "tree_builder/tag_sets.h"
 
 namespace html {
 
@@ -79,12 +82,14 @@ class tree_builder {
   void run_fragment(std::string_view context_name, element_namespace context_ns);
 
  private:
-  // ----- dispatch (tree_builder.cpp)
+  // ----- the run, the dispatcher and the insertion mode (tree_builder.cpp)
   void run_loop();
   void process(tree_token& t);                       // 13.2.6 tree construction dispatcher
   void process_in(insertion_mode m, tree_token& t);  // "using the rules for" mode m
   void reprocess(insertion_mode m, tree_token& t) { mode_ = m; process(t); }
   bool use_insertion_mode_rules(const tree_token& t) const;
+  node_id adjusted_current_node() const;
+  void reset_insertion_mode();  // 13.2.4.1 "reset the insertion mode appropriately"
 
   // ----- parse errors (tree_builder.cpp)
   // Counted, and reported when the caller asked for errors: at `where` if
@@ -105,7 +110,8 @@ class tree_builder {
   // set and not acknowledged by the rule that handled it is a parse error.
   void acknowledge_self_closing() { self_closing_acknowledged_ = true; }
 
-  // ----- insertion modes (insertion_modes/*.cpp)
+  // ----- the insertion modes (13.2.6.4) and foreign content (13.2.6.5):
+  // each in insertion_modes/, in the file of its name
   void initial(tree_token& t);
   void before_html(tree_token& t);
   void before_head(tree_token& t);
@@ -127,169 +133,138 @@ class tree_builder {
   void after_frameset(tree_token& t);
   void after_after_body(tree_token& t);
   void after_after_frameset(tree_token& t);
-  void foreign_content(tree_token& t);  // 13.2.6.5
-
-  // in_body.cpp pieces
-  void in_body_characters(tree_token& t);
-  void in_body_start_tag(tree_token& t);
-  void in_body_end_tag(tree_token& t);
-  void in_body_end_of_file(tree_token& t);
-  void any_other_end_tag(const tree_token& t);
-  bool in_body_start_block(tree_token& t);     // in_body.cpp: start tags of block elements
-  // in_select.cpp: the select, option, optgroup (and related) rules of "in body"
-  bool in_body_select_start_tag(tree_token& t);
-  bool in_body_select_end_tag(tree_token& t);
-  void maybe_clone_option_into_selectedcontent(node_id option);
-  void clone_children(node_id from, node_id to);
-  // in_table.cpp helpers
-  void clear_stack_back_to_table_context();
-  void clear_stack_back_to_table_body_context();
-  void clear_stack_back_to_table_row_context();
-  void close_the_cell();
+  void foreign_content(tree_token& t);
+  // What the modes share beyond "using the rules for": "in body"'s rules,
+  // one function each where a rule is long (in_body.cpp); "in table"'s
+  // "anything else", which "in table text" also hands its characters to
+  // (in_table.cpp); the generic raw text and RCDATA element parsing
+  // algorithms, 13.2.6.2 (text.cpp).
+  struct in_body_rules;
   void in_table_anything_else(tree_token& t);
-  // text.cpp
-  void start_raw_text(tree_token& t, tokenizer_state state);  // generic raw text / RCDATA
-  // in_head.cpp
-  void in_head_start_template(tree_token& t);
-  void in_head_end_template(tree_token& t);
+  void start_raw_text(tree_token& t, tokenizer_state state);
 
-  // ----- tree mutation (tree_builder.cpp)
+  // ----- steps many rules share (tree_builder.cpp)
+  // For a run of character tokens whose white space a rule treats apart:
+  // "insert the character" for the white space at its start, or process it
+  // "using the rules for" mode m; the rest stays in the token for the next
+  // rule. True when nothing is left.
+  bool insert_leading_whitespace(tree_token& t);
+  bool process_leading_whitespace(insertion_mode m, tree_token& t);
+  // For the rules that keep a run's white space and ignore each other
+  // character with a parse error (the frameset modes, "in column group"
+  // below a template): the white space, in `scratch` unless the run is all
+  // white space.
+  std::string_view whitespace_only(std::string_view data, std::string& scratch);
+  // For the rules that begin "if the stack of open elements does not have
+  // ... in scope [or another condition], this is a parse error; ignore the
+  // token": true, after reporting `error`, when the token is to be ignored.
+  bool ignored_unless(bool in_scope, parse_error_code error = parse_error_code::unexpected_end_tag) {
+    if (in_scope) return false;
+    parse_error(error);
+    return true;
+  }
+  // How an end tag closes an element that is in scope: generate implied end
+  // tags (leaving elements named `keep` open), a parse error unless the
+  // current node is then an HTML element t, and pop until one has been
+  // popped.
+  void close_element(tag t, tag keep = tag::unknown);
+
+  // ----- creating and inserting nodes (creating_and_inserting_nodes.cpp)
   node_id new_node(node_kind kind);
   node_id create_element(tag id, std::string_view name, element_namespace ns,
                          std::span<const attribute_token> attributes);
   node_id create_element_for_token(const tree_token& t, element_namespace ns);
   node_id clone_element(node_id original);  // same name, namespace and attributes
+  node_id create_doctype(std::string_view name, std::string_view public_id, std::string_view system_id);
+  void add_missing_attributes(node_id element, std::span<const attribute_token> attributes);
   insertion_place appropriate_place(node_id override_target = no_node) const;
   void insert_at(insertion_place place, node_id n);
   void append_child(node_id parent, node_id n);
   void detach(node_id n);
   node_id insert_html_element(const tree_token& t);
   node_id insert_foreign_element(const tree_token& t, element_namespace ns, bool only_add_to_stack = false);
+  // A MathML or SVG start tag: the element, its attributes adjusted, popped
+  // at once when the tag is self-closing.
+  void insert_foreign_start_tag(const tree_token& t, element_namespace ns);
   node_id insert_element_named(tag id);  // "insert an HTML element for a token with the tag name X"
   void insert_characters(std::string_view data);
+  void append_text(node_id text_node, std::string_view data);
   void insert_comment(std::string_view data, insertion_place place);
   void insert_comment(std::string_view data) { insert_comment(data, appropriate_place()); }
-  void append_text(node_id text_node, std::string_view data);
-  void add_missing_attributes(node_id element, std::span<const attribute_token> attributes);
+
+  // ----- adjusting MathML, SVG and foreign attributes (foreign_adjustments.cpp)
   void adjust_svg_attributes(node_id element);
   void adjust_mathml_attributes(node_id element);
   void adjust_foreign_attributes(node_id element);
 
-  // ----- node tests
+  // ----- reconstructing formatting elements, 13.2.4.4, and the adoption
+  // agency algorithm, 13.2.6.4.7 (formatting_elements.cpp); false: act as
+  // "any other end tag"
+  void reconstruct_active_formatting();
+  bool adoption_agency(const tree_token& t);
+
+  // ----- maybe clone an option into selectedcontent, 4.10.7 (selectedcontent.cpp)
+  static void option_popped(void* builder, node_id option);  // the stack's pop hook
+  void maybe_clone_option_into_selectedcontent(node_id option);
+  void clone_children(node_id from, node_id to);
+
+  // ----- which DOCTYPEs mean quirks, 13.2.6.4.1 (quirks.cpp)
+  quirks_mode doctype_quirks(const token& t) const;
+
+  // ----- node tests (here; is_html_integration_point in tree_builder.cpp)
   const node_record& rec(node_id n) const { return st_.nodes[n]; }
   bool is_html(node_id n, tag t) const {
     const node_record& r = st_.nodes[n];
     return r.name_tag == t && r.ns == element_namespace::html;
   }
   bool is_html_element(node_id n) const { return st_.nodes[n].ns == element_namespace::html; }
-  bool is_special(node_id n) const;
-  bool is_mathml_text_integration_point(node_id n) const;
-  bool is_html_integration_point(node_id n) const;
-  bool same_element_token(node_id a, node_id b) const;  // Noah's Ark: name, namespace, attributes
-
-  // ----- stack of open elements (open_elements.cpp)
-  node_id current_node() const { return open_.empty() ? no_node : open_.back(); }
-  node_id adjusted_current_node() const;
-  void push_open(node_id n);
-  void pop_open();
-  void pop_until(tag t);  // pop until an HTML element t has been popped
-  void pop_until_node(node_id n);
-  void remove_open(node_id n);
-  bool in_open(node_id n) const { return flags_[n] & flag_open; }
-  std::size_t open_index(node_id n) const;  // position in open_, from the bottom
-  bool has_in_scope(tag t) const;
-  bool has_in_list_item_scope(tag t) const;
-  bool has_in_button_scope(tag t) const;
-  bool has_in_table_scope(tag t) const;
-  bool has_node_in_scope(node_id n) const;
-  bool has_heading_in_scope() const;
-  bool has_in_specific_scope(tag t, int scope) const;
-  void generate_implied_end_tags(tag except = tag::unknown);
-  void generate_all_implied_end_tags_thoroughly();
-  void close_p_element();
-  void reset_insertion_mode();
-  std::size_t open_count(tag t) const { return open_counts_[static_cast<std::size_t>(t)]; }
-  bool may_be_open(tag t, std::string_view name) const;  // false: no HTML element of that name is open
-  void count_open(node_id n, int delta);
-
-  // ----- list of active formatting elements (active_formatting.cpp)
-  void push_active_formatting(node_id n);
-  void insert_marker() {
-    active_.push_back(no_node);
-    active_signature_.push_back(0);
+  bool current_node_is(tag t) const { return is_html(open_.current_node(), t); }  // an HTML element t
+  bool is_special(node_id n) const { return tag_sets::is_special(rec(n).ns, rec(n).name_tag); }
+  bool is_mathml_text_integration_point(node_id n) const {
+    return tag_sets::is_mathml_text_integration_point(rec(n).ns, rec(n).name_tag);
   }
-  void clear_active_to_last_marker();
-  void reconstruct_active_formatting();
-  void remove_active(node_id n);
-  bool in_active(node_id n) const { return flags_[n] & flag_active; }
-  std::size_t active_index(node_id n) const;
-  node_id active_after_last_marker(tag t) const;  // the last t after the last marker, or no_node
-  std::uint64_t element_signature(node_id n) const;  // equal for elements Noah's Ark finds equal
-  void count_signature(std::uint64_t signature, int delta);
+  bool is_html_integration_point(node_id n) const;
 
-  // ----- adoption agency (adoption_agency.cpp); false: act as "any other end tag"
-  bool adoption_agency(const tree_token& t);
-
-  // ----- doctype (quirks.cpp)
-  quirks_mode doctype_quirks(const token& t) const;
-
-  // ----- state
+  // ----- state: the document, the tokenizer, and 13.2.4 Parse state
   document& doc_;
   detail::tree_access::storage& st_;
   tokenizer tok_;
-  bool scripting_;
   insertion_mode mode_ = insertion_mode::initial;
   insertion_mode original_mode_ = insertion_mode::initial;
-  std::vector<insertion_mode> template_modes_;
-  std::vector<node_id> open_;
-  std::vector<node_id> active_;  // no_node is a marker
-  std::vector<std::uint64_t> active_signature_;  // element_signature of each entry
-  // How many entries of the list have each element signature; the Noah's Ark
-  // scan runs only when three equal elements may already be there.
-  std::unordered_map<std::uint64_t, std::uint32_t> active_signatures_;
-  std::vector<std::uint32_t> open_counts_;  // open HTML elements per interned name
-  std::unordered_map<std::string_view, std::uint32_t> unknown_open_counts_;  // and per other name
-  static constexpr std::uint8_t flag_open = 1, flag_active = 2, flag_encoding_html = 4;
-  std::vector<std::uint8_t> flags_;  // per node
+  std::vector<insertion_mode> template_modes_;  // the stack of template insertion modes
+  open_element_stack open_;
+  active_formatting_list active_;
   node_id head_element_ = no_node;
   node_id form_element_ = no_node;
-  node_id context_ = no_node;  // fragment case
+  bool scripting_;
   bool frameset_ok_ = true;
+  node_id context_ = no_node;  // fragment case: the context element, outside the tree
+  // annotation-xml elements created with an encoding of text/html or
+  // application/xhtml+xml, the MathML HTML integration points; in creation
+  // order, so sorted.
+  std::vector<node_id> html_annotation_xml_;
+  // 13.2.6.4.10 "in table text": the pending table character tokens, whether
+  // any is not white space, and where the first such one was (for its
+  // error).
+  struct {
+    std::string characters;
+    bool has_non_space = false;
+    const char* first_non_space = nullptr;
+  } pending_table_text_;
   bool foster_parenting_ = false;
   bool skip_next_newline_ = false;  // after <pre>, <listing>, <textarea>
   bool stopped_ = false;
   bool has_selectedcontent_ = false;  // any selectedcontent element created yet
-  std::string pending_table_text_;
-  bool pending_table_text_has_non_space_ = false;
-  const char* pending_table_text_at_ = nullptr;  // its first non-space character, when reporting errors
   bool reporting_errors_ = false;
   bool self_closing_acknowledged_ = false;
 };
 
-// Character classes of the tree construction rules.
-inline bool is_html_whitespace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+// The ASCII whitespace at the start of a run of text, and whether a run is
+// all ASCII whitespace: the character tokens the rules tell apart.
 std::size_t leading_whitespace(std::string_view s);
 bool all_whitespace(std::string_view s);
-// For the rules that insert white space characters and ignore every other
-// character of a run (the frameset modes, "in column group" below a
-// template): the run's white space, in `scratch` unless the run is all
-// white space; each character ignored is handed to `dropped` (once per
-// character, not per UTF-8 byte), for its parse error.
-template <typename Dropped>
-std::string_view keep_whitespace(std::string_view data, std::string& scratch, Dropped&& dropped) {
-  if (all_whitespace(data)) return data;
-  scratch.clear();
-  for (std::size_t i = 0; i != data.size(); ++i) {
-    const char c = data[i];
-    if (is_html_whitespace(c)) {
-      scratch.push_back(c);
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      dropped(&data[i]);
-    }
-  }
-  return scratch;
-}
+// A start tag whose "type" attribute is an ASCII case-insensitive match for
+// "hidden": an input that "in body" and "in table" treat apart.
+bool has_hidden_type(const tree_token& t);
 
 }  // namespace html

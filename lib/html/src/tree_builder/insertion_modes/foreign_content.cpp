@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "tree_builder/foreign_adjustments.h"
-#include "tree_builder/tag_sets.h"
 #include "tree_builder/tree_builder.h"
 
 namespace html {
@@ -29,18 +28,20 @@ bool breaks_out(const tree_token& t) {
   }
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool equals_lowercased(std::string_view name, std::string_view lower) {
-  if (name.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (ascii_lower(name[i]) != lower[i]) return false;
-  }
-  return true;
-}
 }  // namespace
 
 void tree_builder::foreign_content(tree_token& t) {
+  // Back to HTML content: pop the foreign elements above the nearest
+  // integration point or HTML element, and reprocess the token in the
+  // insertion mode.
+  auto break_out = [this, &t] {
+    while (!open_.empty()) {
+      node_id c = open_.current_node();
+      if (is_mathml_text_integration_point(c) || is_html_integration_point(c) || is_html_element(c)) break;
+      open_.pop();
+    }
+    process_in(mode_, t);
+  };
   switch (t.kind) {
     case token_kind::characters: {
       std::string_view rest = t.data;
@@ -63,19 +64,10 @@ void tree_builder::foreign_content(tree_token& t) {
     case token_kind::start_tag: {
       if (breaks_out(t)) {
         parse_error(parse_error_code::unexpected_start_tag);
-        while (!open_.empty()) {
-          node_id c = current_node();
-          if (is_mathml_text_integration_point(c) || is_html_integration_point(c) ||
-              is_html_element(c)) {
-            break;
-          }
-          pop_open();
-        }
-        process_in(mode_, t);
+        break_out();
         return;
       }
-      node_id acn = adjusted_current_node();
-      element_namespace ns = rec(acn).ns;
+      element_namespace ns = rec(adjusted_current_node()).ns;
       tree_token adjusted = t;
       if (ns == element_namespace::svg) {
         std::string_view name = adjusted_svg_tag_name(t.name);
@@ -84,41 +76,24 @@ void tree_builder::foreign_content(tree_token& t) {
           adjusted.id = lookup_tag(name);
         }
       }
-      node_id n = insert_foreign_element(adjusted, ns);
-      if (ns == element_namespace::mathml) {
-        adjust_mathml_attributes(n);
-      } else {
-        adjust_svg_attributes(n);
-      }
-      adjust_foreign_attributes(n);
-      if (t.self_closing) {
-        pop_open();  // an SVG script would run here; none do
-        acknowledge_self_closing();
-      }
+      insert_foreign_start_tag(adjusted, ns);  // an SVG script would run as it is popped; none do
       return;
     }
     case token_kind::end_tag: {
       if (t.id == tag::br || t.id == tag::p) {
         // Treated like the breaking-out start tags above.
         parse_error(parse_error_code::unexpected_end_tag);
-        while (!open_.empty()) {
-          node_id c = current_node();
-          if (is_mathml_text_integration_point(c) || is_html_integration_point(c) ||
-              is_html_element(c)) {
-            break;
-          }
-          pop_open();
-        }
-        process_in(mode_, t);
+        break_out();
         return;
       }
       std::size_t i = open_.size() - 1;
       node_id node = open_[i];
-      if (!equals_lowercased(rec(node).str, t.name)) parse_error(parse_error_code::misnested_tag);
+      bool same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
+      if (!same_name) parse_error(parse_error_code::misnested_tag);
       while (true) {
         if (i == 0) return;  // fragment case
-        if (equals_lowercased(rec(node).str, t.name)) {
-          pop_until_node(node);
+        if (same_name) {
+          open_.pop_until_node(node);
           return;
         }
         --i;
@@ -127,6 +102,7 @@ void tree_builder::foreign_content(tree_token& t) {
           process_in(mode_, t);
           return;
         }
+        same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
       }
     }
     case token_kind::end_of_file: return;  // handled by the insertion mode

@@ -1,562 +1,567 @@
-// WHATWG HTML, 13.2.6.4.7 The "in body" insertion mode. The select, option
-// and optgroup rules are in in_select.cpp.
+// WHATWG HTML, 13.2.6.4.7 The "in body" insertion mode.
+//
+// tree_builder::in_body (at the end of this file) sends each kind of token
+// to its rules. The start tag and end tag rules are a switch each, with the
+// entries in the order the standard lists them; a rule of more than a few
+// steps is a function of its own, named after the tags it is for, and the
+// functions follow in the same order. They are the static members of
+// in_body_rules, which reach the builder as `b`.
+//
+// The standard folded the former "in select" insertion mode into this one
+// when select elements gained arbitrary content: the select, option and
+// optgroup rules, and the select steps of the input and hr rules, are what
+// remains of it.
 #include <cstring>
 
-#include "tree_builder/tag_sets.h"
 #include "tree_builder/tree_builder.h"
 
 namespace html {
 
-namespace {
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (x != b[i]) return false;
+struct tree_builder::in_body_rules {
+  static void start_tag(tree_builder& b, tree_token& t) {
+    switch (t.id) {
+      // A start tag whose tag name is "html"
+      case tag::html: html_start_tag(b, t); return;
+      // A start tag whose tag name is one of:
+      case tag::base: case tag::basefont: case tag::bgsound: case tag::link: case tag::meta:
+      case tag::noframes: case tag::script: case tag::style: case tag::template_: case tag::title:
+        b.in_head(t);
+        return;
+      // A start tag whose tag name is "body"
+      case tag::body: body_start_tag(b, t); return;
+      // A start tag whose tag name is "frameset"
+      case tag::frameset: frameset_start_tag(b, t); return;
+      // A start tag whose tag name is one of:
+      case tag::address: case tag::article: case tag::aside: case tag::blockquote: case tag::center:
+      case tag::details: case tag::dialog: case tag::dir: case tag::div: case tag::dl:
+      case tag::fieldset: case tag::figcaption: case tag::figure: case tag::footer:
+      case tag::header: case tag::hgroup: case tag::main: case tag::menu: case tag::nav:
+      case tag::ol: case tag::p: case tag::search: case tag::section: case tag::summary:
+      case tag::ul:
+        close_p_in_button_scope(b);
+        b.insert_html_element(t);
+        return;
+      // A start tag whose tag name is one of:
+      case tag::h1: case tag::h2: case tag::h3: case tag::h4: case tag::h5: case tag::h6:
+        heading_start_tag(b, t);
+        return;
+      // A start tag whose tag name is one of: "pre", "listing"
+      case tag::pre:
+      case tag::listing:
+        close_p_in_button_scope(b);
+        b.insert_html_element(t);
+        b.skip_next_newline_ = true;
+        b.frameset_ok_ = false;
+        return;
+      // A start tag whose tag name is "form"
+      case tag::form: form_start_tag(b, t); return;
+      // A start tag whose tag name is "li"; one of: "dd", "dt"
+      case tag::li:
+      case tag::dd:
+      case tag::dt: list_item_start_tag(b, t); return;
+      // A start tag whose tag name is "plaintext"
+      case tag::plaintext:
+        close_p_in_button_scope(b);
+        b.insert_html_element(t);
+        b.tok_.set_state(tokenizer_state::plaintext);
+        return;
+      // A start tag whose tag name is "button"
+      case tag::button: button_start_tag(b, t); return;
+      // A start tag whose tag name is "a"
+      case tag::a: a_start_tag(b, t); return;
+      // A start tag whose tag name is one of:
+      case tag::b: case tag::big: case tag::code: case tag::em: case tag::font: case tag::i:
+      case tag::s: case tag::small: case tag::strike: case tag::strong: case tag::tt: case tag::u:
+        b.reconstruct_active_formatting();
+        b.active_.push(b.insert_html_element(t));
+        return;
+      // A start tag whose tag name is "nobr"
+      case tag::nobr: nobr_start_tag(b, t); return;
+      // A start tag whose tag name is one of: "applet", "marquee", "object"
+      case tag::applet:
+      case tag::marquee:
+      case tag::object:
+        b.reconstruct_active_formatting();
+        b.insert_html_element(t);
+        b.active_.insert_marker();
+        b.frameset_ok_ = false;
+        return;
+      // A start tag whose tag name is "table"
+      case tag::table:
+        if (b.st_.mode != quirks_mode::quirks) close_p_in_button_scope(b);
+        b.insert_html_element(t);
+        b.frameset_ok_ = false;
+        b.mode_ = insertion_mode::in_table;
+        return;
+      // A start tag whose tag name is one of:
+      case tag::area: case tag::br: case tag::embed: case tag::img: case tag::keygen: case tag::wbr:
+        void_element_start_tag(b, t);
+        return;
+      // A start tag whose tag name is "input"
+      case tag::input: input_start_tag(b, t); return;
+      // A start tag whose tag name is one of: "param", "source", "track"
+      case tag::param:
+      case tag::source:
+      case tag::track:
+        b.insert_html_element(t);
+        b.open_.pop();
+        b.acknowledge_self_closing();
+        return;
+      // A start tag whose tag name is "hr"
+      case tag::hr: hr_start_tag(b, t); return;
+      // A start tag whose tag name is "image"
+      case tag::image:
+        b.parse_error(parse_error_code::unexpected_start_tag);
+        t.id = tag::img;
+        t.name = "img";
+        b.process(t);
+        return;
+      // A start tag whose tag name is "textarea"
+      case tag::textarea: textarea_start_tag(b, t); return;
+      // A start tag whose tag name is "xmp"
+      case tag::xmp:
+        close_p_in_button_scope(b);
+        b.reconstruct_active_formatting();
+        b.frameset_ok_ = false;
+        b.start_raw_text(t, tokenizer_state::rawtext);
+        return;
+      // A start tag whose tag name is "iframe"
+      case tag::iframe:
+        b.frameset_ok_ = false;
+        b.start_raw_text(t, tokenizer_state::rawtext);
+        return;
+      // A start tag whose tag name is "noembed"; a start tag whose tag name
+      // is "noscript", if the scripting flag is enabled
+      case tag::noembed: b.start_raw_text(t, tokenizer_state::rawtext); return;
+      case tag::noscript:
+        if (!b.scripting_) break;  // "any other start tag"
+        b.start_raw_text(t, tokenizer_state::rawtext);
+        return;
+      // A start tag whose tag name is "select"
+      case tag::select: select_start_tag(b, t); return;
+      // A start tag whose tag name is "option"; "optgroup"
+      case tag::option:
+      case tag::optgroup: option_or_optgroup_start_tag(b, t); return;
+      // A start tag whose tag name is one of: "rb", "rtc"
+      case tag::rb:
+      case tag::rtc:
+        if (b.open_.has_in_scope(tag::ruby)) {
+          b.open_.generate_implied_end_tags();
+          if (!b.current_node_is(tag::ruby)) b.parse_error(parse_error_code::misnested_tag);
+        }
+        b.insert_html_element(t);
+        return;
+      // A start tag whose tag name is one of: "rp", "rt"
+      case tag::rp:
+      case tag::rt:
+        if (b.open_.has_in_scope(tag::ruby)) {
+          b.open_.generate_implied_end_tags(tag::rtc);
+          if (!b.current_node_is(tag::rtc) && !b.current_node_is(tag::ruby))
+            b.parse_error(parse_error_code::misnested_tag);
+        }
+        b.insert_html_element(t);
+        return;
+      // A start tag whose tag name is "math"; "svg"
+      case tag::math:
+      case tag::svg:
+        b.reconstruct_active_formatting();
+        b.insert_foreign_start_tag(t, t.id == tag::math ? element_namespace::mathml : element_namespace::svg);
+        return;
+      // A start tag whose tag name is one of:
+      case tag::caption: case tag::col: case tag::colgroup: case tag::frame: case tag::head:
+      case tag::tbody: case tag::td: case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
+        b.parse_error(parse_error_code::unexpected_start_tag);
+        return;
+      default: break;
+    }
+    // Any other start tag
+    b.reconstruct_active_formatting();
+    b.insert_html_element(t);
   }
-  return true;
-}
-}  // namespace
+
+  static void end_tag(tree_builder& b, tree_token& t) {
+    switch (t.id) {
+      // An end tag whose tag name is "template"
+      case tag::template_: b.in_head(t); return;
+      // An end tag whose tag name is "body"; "html"
+      case tag::body:
+      case tag::html: body_or_html_end_tag(b, t); return;
+      // An end tag whose tag name is one of:
+      case tag::address: case tag::article: case tag::aside: case tag::blockquote: case tag::button:
+      case tag::center: case tag::details: case tag::dialog: case tag::dir: case tag::div:
+      case tag::dl: case tag::fieldset: case tag::figcaption: case tag::figure: case tag::footer:
+      case tag::header: case tag::hgroup: case tag::listing: case tag::main: case tag::menu:
+      case tag::nav: case tag::ol: case tag::pre: case tag::search: case tag::section:
+      case tag::summary: case tag::ul:
+        if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
+        b.close_element(t.id);
+        return;
+      // An end tag whose tag name is "form"
+      case tag::form: form_end_tag(b); return;
+      // An end tag whose tag name is "p"
+      case tag::p:
+        if (!b.open_.has_in_button_scope(tag::p)) {
+          b.parse_error(parse_error_code::unexpected_end_tag);
+          b.insert_element_named(tag::p);
+        }
+        close_p_element(b);
+        return;
+      // An end tag whose tag name is "li"
+      case tag::li:
+        if (b.ignored_unless(b.open_.has_in_list_item_scope(tag::li))) return;
+        b.close_element(tag::li, tag::li);
+        return;
+      // An end tag whose tag name is one of: "dd", "dt"
+      case tag::dd:
+      case tag::dt:
+        if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
+        b.close_element(t.id, t.id);
+        return;
+      // An end tag whose tag name is one of:
+      case tag::h1: case tag::h2: case tag::h3: case tag::h4: case tag::h5: case tag::h6:
+        if (b.ignored_unless(b.open_.has_heading_in_scope())) return;
+        b.open_.generate_implied_end_tags();
+        if (!b.current_node_is(t.id)) b.parse_error(parse_error_code::misnested_tag);
+        b.open_.pop_until_one_of({tag::h1, tag::h2, tag::h3, tag::h4, tag::h5, tag::h6});
+        return;
+      // An end tag whose tag name is "sarcasm": it has no interned id, and
+      // the "any other end tag" it is to act as is the default below.
+      //
+      // An end tag whose tag name is one of:
+      case tag::a: case tag::b: case tag::big: case tag::code: case tag::em: case tag::font:
+      case tag::i: case tag::nobr: case tag::s: case tag::small: case tag::strike: case tag::strong:
+      case tag::tt: case tag::u: adoption_agency_or_any_other_end_tag(b, t); return;
+      // An end tag token whose tag name is one of: "applet", "marquee",
+      // "object"
+      case tag::applet:
+      case tag::marquee:
+      case tag::object:
+        if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
+        b.close_element(t.id);
+        b.active_.clear_to_last_marker();
+        return;
+      // An end tag whose tag name is "br"
+      case tag::br: {
+        // "Drop the attributes from the token, and act as described in the
+        // next entry", the start tag rule of "br".
+        b.parse_error(parse_error_code::unexpected_end_tag);
+        tree_token start;
+        start.kind = token_kind::start_tag;
+        start.id = tag::br;
+        start.name = "br";
+        void_element_start_tag(b, start);
+        return;
+      }
+      // An end tag whose tag name is "select"
+      case tag::select:
+        if (b.ignored_unless(b.open_.has_in_scope(tag::select))) return;
+        b.close_element(tag::select);
+        return;
+      default: any_other_end_tag(b, t); return;
+    }
+  }
+
+  // ----- the rules, in the standard's order
+
+  // Character tokens: U+0000 is a parse error and dropped; the runs between
+  // are inserted, and any that is not all white space makes the frameset
+  // not ok.
+  static void characters(tree_builder& b, const tree_token& t) {
+    std::string_view rest = t.data;
+    while (!rest.empty()) {
+      const void* nul = std::memchr(rest.data(), '\0', rest.size());
+      std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
+                            : rest.size();
+      if (len != 0) {
+        std::string_view run = rest.substr(0, len);
+        b.reconstruct_active_formatting();
+        b.insert_characters(run);
+        if (b.frameset_ok_ && !all_whitespace(run)) b.frameset_ok_ = false;
+      }
+      if (!nul) break;
+      b.parse_error(parse_error_code::unexpected_null_character, rest.data() + len);
+      rest.remove_prefix(len + 1);
+    }
+  }
+
+  static void html_start_tag(tree_builder& b, const tree_token& t) {
+    b.parse_error(parse_error_code::unexpected_start_tag);
+    if (b.open_.count(tag::template_) != 0) return;
+    b.add_missing_attributes(b.open_[0], t.attributes);
+  }
+
+  static void body_start_tag(tree_builder& b, const tree_token& t) {
+    b.parse_error(parse_error_code::unexpected_start_tag);
+    if (!second_is_body(b) || b.open_.count(tag::template_) != 0) return;
+    b.frameset_ok_ = false;
+    b.add_missing_attributes(b.open_[1], t.attributes);
+  }
+
+  static void frameset_start_tag(tree_builder& b, const tree_token& t) {
+    b.parse_error(parse_error_code::unexpected_start_tag);
+    if (!second_is_body(b) || !b.frameset_ok_) return;
+    b.detach(b.open_[1]);
+    while (b.open_.size() > 1) b.open_.pop();
+    b.insert_html_element(t);
+    b.mode_ = insertion_mode::in_frameset;
+  }
+
+  // An end-of-file token.
+  static void end_of_file(tree_builder& b, tree_token& t) {
+    if (!b.template_modes_.empty()) {
+      b.in_template(t);
+      return;
+    }
+    b.check_for_unclosed_elements();
+    b.stopped_ = true;
+  }
+
+  static void body_or_html_end_tag(tree_builder& b, tree_token& t) {
+    if (b.ignored_unless(b.open_.has_in_scope(tag::body))) return;
+    b.check_for_unclosed_elements();
+    b.mode_ = insertion_mode::after_body;
+    if (t.id == tag::html) b.process(t);
+  }
+
+  static void heading_start_tag(tree_builder& b, const tree_token& t) {
+    close_p_in_button_scope(b);
+    const node_record& c = b.rec(b.open_.current_node());
+    if (c.ns == element_namespace::html && tag_sets::is_heading(c.name_tag)) {
+      b.parse_error(parse_error_code::misnested_tag);
+      b.open_.pop();
+    }
+    b.insert_html_element(t);
+  }
+
+  static void form_start_tag(tree_builder& b, const tree_token& t) {
+    if (b.form_element_ != no_node && b.open_.count(tag::template_) == 0) {
+      b.parse_error(parse_error_code::unexpected_start_tag);
+      return;
+    }
+    close_p_in_button_scope(b);
+    node_id form = b.insert_html_element(t);
+    if (b.open_.count(tag::template_) == 0) b.form_element_ = form;
+  }
+
+  // The rules for "li" and for "dd" and "dt" differ only in the elements
+  // they close: an open li, or an open dd or dt.
+  static void list_item_start_tag(tree_builder& b, const tree_token& t) {
+    b.frameset_ok_ = false;
+    for (std::size_t i = b.open_.size(); i-- > 0;) {
+      node_id node = b.open_[i];
+      const node_record& r = b.rec(node);
+      const bool html = r.ns == element_namespace::html;
+      const bool closes = t.id == tag::li ? r.name_tag == tag::li
+                                          : (r.name_tag == tag::dd || r.name_tag == tag::dt);
+      if (html && closes) {
+        b.close_element(r.name_tag, r.name_tag);
+        break;
+      }
+      if (b.is_special(node) &&
+          !(html && (r.name_tag == tag::address || r.name_tag == tag::div || r.name_tag == tag::p))) {
+        break;
+      }
+    }
+    close_p_in_button_scope(b);
+    b.insert_html_element(t);
+  }
+
+  static void button_start_tag(tree_builder& b, const tree_token& t) {
+    if (b.open_.has_in_scope(tag::button)) {
+      b.parse_error(parse_error_code::misnested_tag);
+      b.open_.generate_implied_end_tags();
+      b.open_.pop_until(tag::button);
+    }
+    b.reconstruct_active_formatting();
+    b.insert_html_element(t);
+    b.frameset_ok_ = false;
+  }
+
+  static void form_end_tag(tree_builder& b) {
+    if (b.open_.count(tag::template_) != 0) {
+      if (b.ignored_unless(b.open_.has_in_scope(tag::form))) return;
+      b.close_element(tag::form);
+      return;
+    }
+    node_id node = b.form_element_;
+    b.form_element_ = no_node;
+    if (b.ignored_unless(node != no_node && b.open_.has_node_in_scope(node))) return;
+    b.open_.generate_implied_end_tags();
+    if (b.open_.current_node() != node) b.parse_error(parse_error_code::misnested_tag);
+    b.open_.remove(node);
+  }
+
+  static void a_start_tag(tree_builder& b, const tree_token& t) {
+    node_id a = b.active_.last_after_marker(tag::a);
+    if (a != no_node) {
+      b.parse_error(parse_error_code::misnested_tag);
+      adoption_agency_or_any_other_end_tag(b, t);
+      b.active_.remove(a);
+      b.open_.remove(a);
+    }
+    b.reconstruct_active_formatting();
+    b.active_.push(b.insert_html_element(t));
+  }
+
+  static void nobr_start_tag(tree_builder& b, const tree_token& t) {
+    b.reconstruct_active_formatting();
+    if (b.open_.has_in_scope(tag::nobr)) {
+      b.parse_error(parse_error_code::misnested_tag);
+      adoption_agency_or_any_other_end_tag(b, t);
+      b.reconstruct_active_formatting();
+    }
+    b.active_.push(b.insert_html_element(t));
+  }
+
+  static void void_element_start_tag(tree_builder& b, const tree_token& t) {
+    b.reconstruct_active_formatting();
+    b.insert_html_element(t);
+    b.open_.pop();
+    b.acknowledge_self_closing();
+    b.frameset_ok_ = false;
+  }
+
+  static void input_start_tag(tree_builder& b, const tree_token& t) {
+    if (context_is_select(b)) {
+      b.parse_error(parse_error_code::unexpected_start_tag);  // fragment case
+      return;
+    }
+    if (b.open_.has_in_scope(tag::select)) {
+      b.parse_error(parse_error_code::unexpected_start_tag);
+      b.open_.pop_until(tag::select);
+    }
+    b.reconstruct_active_formatting();
+    b.insert_html_element(t);
+    b.open_.pop();
+    b.acknowledge_self_closing();
+    if (!has_hidden_type(t)) b.frameset_ok_ = false;
+  }
+
+  static void hr_start_tag(tree_builder& b, const tree_token& t) {
+    close_p_in_button_scope(b);
+    if (b.open_.has_in_scope(tag::select)) {
+      b.open_.generate_implied_end_tags();
+      if (b.open_.has_in_scope(tag::option) || b.open_.has_in_scope(tag::optgroup))
+        b.parse_error(parse_error_code::misnested_tag);
+    }
+    b.insert_html_element(t);
+    b.open_.pop();
+    b.acknowledge_self_closing();
+    b.frameset_ok_ = false;
+  }
+
+  static void textarea_start_tag(tree_builder& b, const tree_token& t) {
+    b.insert_html_element(t);
+    b.skip_next_newline_ = true;
+    b.tok_.set_state(tokenizer_state::rcdata);
+    b.original_mode_ = b.mode_;
+    b.frameset_ok_ = false;
+    b.mode_ = insertion_mode::text;
+  }
+
+  static void select_start_tag(tree_builder& b, const tree_token& t) {
+    if (context_is_select(b)) {
+      b.parse_error(parse_error_code::unexpected_start_tag);  // fragment case
+      return;
+    }
+    if (b.open_.has_in_scope(tag::select)) {
+      b.parse_error(parse_error_code::unexpected_start_tag);
+      b.open_.pop_until(tag::select);
+      return;
+    }
+    b.reconstruct_active_formatting();
+    b.insert_html_element(t);
+    b.frameset_ok_ = false;
+  }
+
+  // The rules for "option" and "optgroup" differ in which elements the
+  // implied end tags leave open and which open ones are misnested.
+  static void option_or_optgroup_start_tag(tree_builder& b, const tree_token& t) {
+    if (b.open_.has_in_scope(tag::select)) {
+      if (t.id == tag::option) {
+        b.open_.generate_implied_end_tags(tag::optgroup);
+        if (b.open_.has_in_scope(tag::option)) b.parse_error(parse_error_code::misnested_tag);
+      } else {
+        b.open_.generate_implied_end_tags();
+        if (b.open_.has_in_scope(tag::option) || b.open_.has_in_scope(tag::optgroup))
+          b.parse_error(parse_error_code::misnested_tag);
+      }
+    } else if (b.current_node_is(tag::option)) {
+      b.open_.pop();
+    }
+    b.reconstruct_active_formatting();
+    b.insert_html_element(t);
+  }
+
+  // Any other end tag.
+  static void any_other_end_tag(tree_builder& b, const tree_token& t) {
+    // With no open element of that name the walk down the stack can only end
+    // at a special element or the bottom, ignoring the token either way; skip
+    // it, so that stray end tags under deep nesting stay cheap.
+    if (!b.open_.may_contain(t.id, t.name)) {
+      b.parse_error(parse_error_code::unexpected_end_tag);
+      return;
+    }
+    for (std::size_t i = b.open_.size(); i-- > 0;) {
+      node_id node = b.open_[i];
+      const node_record& r = b.rec(node);
+      bool same = r.ns == element_namespace::html &&
+                  (t.id != tag::unknown ? r.name_tag == t.id : r.str == t.name);
+      if (same) {
+        // Generate implied end tags, except for elements of this name.
+        while (b.open_.current_node() != node) {
+          const node_record& c = b.rec(b.open_.current_node());
+          if (c.ns != element_namespace::html || !tag_sets::has(c.name_tag, tag_sets::implied_end) ||
+              c.str == t.name) {
+            break;
+          }
+          b.open_.pop();
+        }
+        if (b.open_.current_node() != node) b.parse_error(parse_error_code::misnested_tag);
+        b.open_.pop_until_node(node);
+        return;
+      }
+      if (b.is_special(node)) {
+        b.parse_error(parse_error_code::unexpected_end_tag);
+        return;
+      }
+    }
+  }
+
+  // ----- steps the rules share
+
+  // "Close a p element".
+  static void close_p_element(tree_builder& b) { b.close_element(tag::p, tag::p); }
+  // "If the stack of open elements has a p element in button scope, then
+  // close a p element."
+  static void close_p_in_button_scope(tree_builder& b) {
+    if (b.open_.has_in_button_scope(tag::p)) close_p_element(b);
+  }
+  // "Run the adoption agency algorithm for the token" and, where it says
+  // so, act as "any other end tag".
+  static void adoption_agency_or_any_other_end_tag(tree_builder& b, const tree_token& t) {
+    if (!b.adoption_agency(t)) any_other_end_tag(b, t);
+  }
+  // The body and frameset start tags act on a body element second on the
+  // stack; without one (the fragment case) they are ignored.
+  static bool second_is_body(const tree_builder& b) {
+    return b.open_.size() >= 2 && b.is_html(b.open_[1], tag::body);
+  }
+  // The fragment case with a select context element, where select and
+  // input start tags are ignored.
+  static bool context_is_select(const tree_builder& b) {
+    return b.context_ != no_node && b.is_html(b.context_, tag::select);
+  }
+};
 
 void tree_builder::in_body(tree_token& t) {
   switch (t.kind) {
-    case token_kind::characters: in_body_characters(t); return;
+    case token_kind::characters: in_body_rules::characters(*this, t); return;
     case token_kind::comment: insert_comment(t.data); return;
     case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
-    case token_kind::start_tag: in_body_start_tag(t); return;
-    case token_kind::end_tag: in_body_end_tag(t); return;
-    case token_kind::end_of_file: in_body_end_of_file(t); return;
-  }
-}
-
-void tree_builder::in_body_characters(tree_token& t) {
-  std::string_view rest = t.data;
-  while (!rest.empty()) {
-    // U+0000 is a parse error and dropped; the runs between are inserted.
-    const void* nul = std::memchr(rest.data(), '\0', rest.size());
-    std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
-                          : rest.size();
-    if (len != 0) {
-      std::string_view run = rest.substr(0, len);
-      reconstruct_active_formatting();
-      insert_characters(run);
-      if (frameset_ok_ && !all_whitespace(run)) frameset_ok_ = false;
-    }
-    if (!nul) break;
-    parse_error(parse_error_code::unexpected_null_character, rest.data() + len);
-    rest.remove_prefix(len + 1);
-  }
-}
-
-void tree_builder::in_body_end_of_file(tree_token& t) {
-  if (!template_modes_.empty()) {
-    in_template(t);
-    return;
-  }
-  check_for_unclosed_elements();
-  stopped_ = true;
-}
-
-// Start tags that close an open p in button scope and insert a block.
-bool tree_builder::in_body_start_block(tree_token& t) {
-  switch (t.id) {
-    case tag::address:
-    case tag::article:
-    case tag::aside:
-    case tag::blockquote:
-    case tag::center:
-    case tag::details:
-    case tag::dialog:
-    case tag::dir:
-    case tag::div:
-    case tag::dl:
-    case tag::fieldset:
-    case tag::figcaption:
-    case tag::figure:
-    case tag::footer:
-    case tag::header:
-    case tag::hgroup:
-    case tag::main:
-    case tag::menu:
-    case tag::nav:
-    case tag::ol:
-    case tag::p:
-    case tag::search:
-    case tag::section:
-    case tag::summary:
-    case tag::ul:
-      if (has_in_button_scope(tag::p)) close_p_element();
-      insert_html_element(t);
-      return true;
-    case tag::h1:
-    case tag::h2:
-    case tag::h3:
-    case tag::h4:
-    case tag::h5:
-    case tag::h6: {
-      if (has_in_button_scope(tag::p)) close_p_element();
-      const node_record& c = rec(current_node());
-      if (c.ns == element_namespace::html && tag_sets::is_heading(c.name_tag)) {
-        parse_error(parse_error_code::misnested_tag);
-        pop_open();
-      }
-      insert_html_element(t);
-      return true;
-    }
-    case tag::pre:
-    case tag::listing:
-      if (has_in_button_scope(tag::p)) close_p_element();
-      insert_html_element(t);
-      skip_next_newline_ = true;
-      frameset_ok_ = false;
-      return true;
-    case tag::form:
-      if (form_element_ != no_node && open_count(tag::template_) == 0) {
-        parse_error(parse_error_code::unexpected_start_tag);
-        return true;
-      }
-      if (has_in_button_scope(tag::p)) close_p_element();
-      {
-        node_id form = insert_html_element(t);
-        if (open_count(tag::template_) == 0) form_element_ = form;
-      }
-      return true;
-    case tag::li:
-    case tag::dd:
-    case tag::dt: {
-      frameset_ok_ = false;
-      for (std::size_t i = open_.size(); i-- > 0;) {
-        node_id node = open_[i];
-        const node_record& r = rec(node);
-        bool match = r.ns == element_namespace::html &&
-                     (t.id == tag::li ? r.name_tag == tag::li
-                                      : (r.name_tag == tag::dd || r.name_tag == tag::dt));
-        if (match) {
-          tag name = r.name_tag;
-          generate_implied_end_tags(name);
-          if (!is_html(current_node(), name)) parse_error(parse_error_code::misnested_tag);
-          pop_until(name);
-          break;
-        }
-        if (is_special(node) && !(r.ns == element_namespace::html &&
-                                  (r.name_tag == tag::address || r.name_tag == tag::div ||
-                                   r.name_tag == tag::p))) {
-          break;
-        }
-      }
-      if (has_in_button_scope(tag::p)) close_p_element();
-      insert_html_element(t);
-      return true;
-    }
-    case tag::plaintext:
-      if (has_in_button_scope(tag::p)) close_p_element();
-      insert_html_element(t);
-      tok_.set_state(tokenizer_state::plaintext);
-      return true;
-    default: return false;
-  }
-}
-
-void tree_builder::in_body_start_tag(tree_token& t) {
-  if (in_body_start_block(t)) return;
-  if (in_body_select_start_tag(t)) return;
-  switch (t.id) {
-    case tag::html:
-      parse_error(parse_error_code::unexpected_start_tag);
-      if (open_count(tag::template_) != 0) return;
-      add_missing_attributes(open_.front(), t.attributes);
-      return;
-    case tag::base:
-    case tag::basefont:
-    case tag::bgsound:
-    case tag::link:
-    case tag::meta:
-    case tag::noframes:
-    case tag::script:
-    case tag::style:
-    case tag::template_:
-    case tag::title: in_head(t); return;
-    case tag::body:
-      parse_error(parse_error_code::unexpected_start_tag);
-      if (open_.size() < 2 || !is_html(open_[1], tag::body) || open_count(tag::template_) != 0) return;
-      frameset_ok_ = false;
-      add_missing_attributes(open_[1], t.attributes);
-      return;
-    case tag::frameset:
-      parse_error(parse_error_code::unexpected_start_tag);
-      if (open_.size() < 2 || !is_html(open_[1], tag::body) || !frameset_ok_) return;
-      detach(open_[1]);
-      while (open_.size() > 1) pop_open();
-      insert_html_element(t);
-      mode_ = insertion_mode::in_frameset;
-      return;
-    case tag::button:
-      if (has_in_scope(tag::button)) {
-        parse_error(parse_error_code::misnested_tag);
-        generate_implied_end_tags();
-        pop_until(tag::button);
-      }
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      frameset_ok_ = false;
-      return;
-    case tag::a: {
-      node_id a = active_after_last_marker(tag::a);
-      if (a != no_node) {
-        parse_error(parse_error_code::misnested_tag);
-        tree_token end = t;
-        end.kind = token_kind::end_tag;
-        if (!adoption_agency(end)) any_other_end_tag(end);
-        remove_active(a);
-        remove_open(a);
-      }
-      reconstruct_active_formatting();
-      push_active_formatting(insert_html_element(t));
-      return;
-    }
-    case tag::b:
-    case tag::big:
-    case tag::code:
-    case tag::em:
-    case tag::font:
-    case tag::i:
-    case tag::s:
-    case tag::small:
-    case tag::strike:
-    case tag::strong:
-    case tag::tt:
-    case tag::u:
-      reconstruct_active_formatting();
-      push_active_formatting(insert_html_element(t));
-      return;
-    case tag::nobr:
-      reconstruct_active_formatting();
-      if (has_in_scope(tag::nobr)) {
-        parse_error(parse_error_code::misnested_tag);
-        tree_token end = t;
-        end.kind = token_kind::end_tag;
-        if (!adoption_agency(end)) any_other_end_tag(end);
-        reconstruct_active_formatting();
-      }
-      push_active_formatting(insert_html_element(t));
-      return;
-    case tag::applet:
-    case tag::marquee:
-    case tag::object:
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      insert_marker();
-      frameset_ok_ = false;
-      return;
-    case tag::table:
-      if (st_.mode != quirks_mode::quirks && has_in_button_scope(tag::p)) close_p_element();
-      insert_html_element(t);
-      frameset_ok_ = false;
-      mode_ = insertion_mode::in_table;
-      return;
-    case tag::area:
-    case tag::br:
-    case tag::embed:
-    case tag::img:
-    case tag::keygen:
-    case tag::wbr:
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      pop_open();
-      acknowledge_self_closing();
-      frameset_ok_ = false;
-      return;
-    case tag::input: {
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      pop_open();
-      acknowledge_self_closing();
-      bool hidden = false;
-      for (const attribute_token& a : t.attributes) {
-        if (a.name == "type") hidden = ascii_iequal(a.value, "hidden");
-      }
-      if (!hidden) frameset_ok_ = false;
-      return;
-    }
-    case tag::param:
-    case tag::source:
-    case tag::track:
-      insert_html_element(t);
-      pop_open();
-      acknowledge_self_closing();
-      return;
-    case tag::image:
-      parse_error(parse_error_code::unexpected_start_tag);
-      t.id = tag::img;
-      t.name = "img";
-      process(t);
-      return;
-    case tag::textarea:
-      insert_html_element(t);
-      skip_next_newline_ = true;
-      tok_.set_state(tokenizer_state::rcdata);
-      original_mode_ = mode_;
-      frameset_ok_ = false;
-      mode_ = insertion_mode::text;
-      return;
-    case tag::xmp:
-      if (has_in_button_scope(tag::p)) close_p_element();
-      reconstruct_active_formatting();
-      frameset_ok_ = false;
-      start_raw_text(t, tokenizer_state::rawtext);
-      return;
-    case tag::iframe:
-      frameset_ok_ = false;
-      start_raw_text(t, tokenizer_state::rawtext);
-      return;
-    case tag::noembed: start_raw_text(t, tokenizer_state::rawtext); return;
-    case tag::noscript:
-      if (scripting_) {
-        start_raw_text(t, tokenizer_state::rawtext);
-        return;
-      }
-      break;
-    case tag::rb:
-    case tag::rtc:
-      if (has_in_scope(tag::ruby)) {
-        generate_implied_end_tags();
-        if (!is_html(current_node(), tag::ruby)) parse_error(parse_error_code::misnested_tag);
-      }
-      insert_html_element(t);
-      return;
-    case tag::rp:
-    case tag::rt:
-      if (has_in_scope(tag::ruby)) {
-        generate_implied_end_tags(tag::rtc);
-        if (!is_html(current_node(), tag::rtc) && !is_html(current_node(), tag::ruby))
-          parse_error(parse_error_code::misnested_tag);
-      }
-      insert_html_element(t);
-      return;
-    case tag::math:
-    case tag::svg: {
-      reconstruct_active_formatting();
-      element_namespace ns = t.id == tag::math ? element_namespace::mathml : element_namespace::svg;
-      node_id n = insert_foreign_element(t, ns);
-      if (ns == element_namespace::mathml) {
-        adjust_mathml_attributes(n);
-      } else {
-        adjust_svg_attributes(n);
-      }
-      adjust_foreign_attributes(n);
-      if (t.self_closing) {
-        pop_open();
-        acknowledge_self_closing();
-      }
-      return;
-    }
-    case tag::caption:
-    case tag::col:
-    case tag::colgroup:
-    case tag::frame:
-    case tag::head:
-    case tag::tbody:
-    case tag::td:
-    case tag::tfoot:
-    case tag::th:
-    case tag::thead:
-    case tag::tr: parse_error(parse_error_code::unexpected_start_tag); return;
-    default: break;
-  }
-  // Any other start tag.
-  reconstruct_active_formatting();
-  insert_html_element(t);
-}
-
-void tree_builder::in_body_end_tag(tree_token& t) {
-  if (in_body_select_end_tag(t)) return;
-  switch (t.id) {
-    case tag::template_: in_head(t); return;
-    case tag::body:
-    case tag::html:
-      if (!has_in_scope(tag::body)) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
-      check_for_unclosed_elements();
-      mode_ = insertion_mode::after_body;
-      if (t.id == tag::html) process(t);
-      return;
-    case tag::address:
-    case tag::article:
-    case tag::aside:
-    case tag::blockquote:
-    case tag::button:
-    case tag::center:
-    case tag::details:
-    case tag::dialog:
-    case tag::dir:
-    case tag::div:
-    case tag::dl:
-    case tag::fieldset:
-    case tag::figcaption:
-    case tag::figure:
-    case tag::footer:
-    case tag::header:
-    case tag::hgroup:
-    case tag::listing:
-    case tag::main:
-    case tag::menu:
-    case tag::nav:
-    case tag::ol:
-    case tag::pre:
-    case tag::search:
-    case tag::section:
-    case tag::summary:
-    case tag::ul:
-      if (!has_in_scope(t.id)) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
-      generate_implied_end_tags();
-      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
-      pop_until(t.id);
-      return;
-    case tag::form:
-      if (open_count(tag::template_) == 0) {
-        node_id node = form_element_;
-        form_element_ = no_node;
-        if (node == no_node || !has_node_in_scope(node)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
-        generate_implied_end_tags();
-        if (current_node() != node) parse_error(parse_error_code::misnested_tag);
-        remove_open(node);
-      } else {
-        if (!has_in_scope(tag::form)) {
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
-        }
-        generate_implied_end_tags();
-        if (!is_html(current_node(), tag::form)) parse_error(parse_error_code::misnested_tag);
-        pop_until(tag::form);
-      }
-      return;
-    case tag::p:
-      if (!has_in_button_scope(tag::p)) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        insert_element_named(tag::p);
-      }
-      close_p_element();
-      return;
-    case tag::li:
-      if (!has_in_list_item_scope(tag::li)) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
-      generate_implied_end_tags(tag::li);
-      if (!is_html(current_node(), tag::li)) parse_error(parse_error_code::misnested_tag);
-      pop_until(tag::li);
-      return;
-    case tag::dd:
-    case tag::dt:
-      if (!has_in_scope(t.id)) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
-      generate_implied_end_tags(t.id);
-      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
-      pop_until(t.id);
-      return;
-    case tag::h1:
-    case tag::h2:
-    case tag::h3:
-    case tag::h4:
-    case tag::h5:
-    case tag::h6:
-      if (!has_heading_in_scope()) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
-      generate_implied_end_tags();
-      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
-      while (!open_.empty()) {
-        const node_record& r = rec(open_.back());
-        bool heading = r.ns == element_namespace::html && tag_sets::is_heading(r.name_tag);
-        pop_open();
-        if (heading) break;
-      }
-      return;
-    case tag::a:
-    case tag::b:
-    case tag::big:
-    case tag::code:
-    case tag::em:
-    case tag::font:
-    case tag::i:
-    case tag::nobr:
-    case tag::s:
-    case tag::small:
-    case tag::strike:
-    case tag::strong:
-    case tag::tt:
-    case tag::u:
-      if (!adoption_agency(t)) any_other_end_tag(t);
-      return;
-    case tag::applet:
-    case tag::marquee:
-    case tag::object:
-      if (!has_in_scope(t.id)) {
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
-      generate_implied_end_tags();
-      if (!is_html(current_node(), t.id)) parse_error(parse_error_code::misnested_tag);
-      pop_until(t.id);
-      clear_active_to_last_marker();
-      return;
-    case tag::br: {
-      parse_error(parse_error_code::unexpected_end_tag);
-      tree_token start;
-      start.kind = token_kind::start_tag;
-      start.id = tag::br;
-      start.name = "br";
-      in_body_start_tag(start);
-      return;
-    }
-    default: any_other_end_tag(t); return;
-  }
-}
-
-// "Any other end tag" of "in body".
-void tree_builder::any_other_end_tag(const tree_token& t) {
-  // With no open element of that name the walk down the stack can only end
-  // at a special element or the bottom, ignoring the token either way; skip
-  // it, so that stray end tags under deep nesting stay cheap.
-  if (!may_be_open(t.id, t.name)) {
-    parse_error(parse_error_code::unexpected_end_tag);
-    return;
-  }
-  for (std::size_t i = open_.size(); i-- > 0;) {
-    node_id node = open_[i];
-    const node_record& r = rec(node);
-    bool same = r.ns == element_namespace::html &&
-                (t.id != tag::unknown ? r.name_tag == t.id : r.str == t.name);
-    if (same) {
-      // Generate implied end tags, except for elements of this name.
-      while (current_node() != node) {
-        const node_record& c = rec(current_node());
-        if (c.ns != element_namespace::html || !tag_sets::has(c.name_tag, tag_sets::implied_end) ||
-            c.str == t.name) {
-          break;
-        }
-        pop_open();
-      }
-      if (current_node() != node) parse_error(parse_error_code::misnested_tag);
-      pop_until_node(node);
-      return;
-    }
-    if (is_special(node)) {
-      parse_error(parse_error_code::unexpected_end_tag);
-      return;
-    }
+    case token_kind::start_tag: in_body_rules::start_tag(*this, t); return;
+    case token_kind::end_tag: in_body_rules::end_tag(*this, t); return;
+    case token_kind::end_of_file: in_body_rules::end_of_file(*this, t); return;
   }
 }
 

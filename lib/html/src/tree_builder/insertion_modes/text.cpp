@@ -1,5 +1,6 @@
 // WHATWG HTML, 13.2.6.2 Parsing elements that contain only text, and
-// 13.2.6.4.8 "text". Scripts are never run, so a script end tag just pops.
+// 13.2.6.4.8 The "text" insertion mode. Scripts are never run, so a script
+// end tag just pops.
 #include "tree_builder/tree_builder.h"
 
 namespace html {
@@ -16,11 +17,11 @@ void tree_builder::text(tree_token& t) {
     case token_kind::characters: insert_characters(t.data); return;
     case token_kind::end_of_file:
       parse_error(parse_error_code::unclosed_element);
-      pop_open();
+      open_.pop();
       reprocess(original_mode_, t);
       return;
     case token_kind::end_tag:
-      pop_open();
+      open_.pop();
       mode_ = original_mode_;
       return;
     default: return;  // the tokenizer's text states emit nothing else

@@ -4,7 +4,10 @@
 // tree is built in, already mapped and warm. Fresh kernel mappings per tree
 // (even prefaulted ones) cost a page-table walk and a zeroed page for every
 // 4 KiB, made and torn down again for every document; measured on a scan of
-// 956 pages that was a quarter of the program's CPU time.
+// 956 pages that was a quarter of the program's CPU time. A program that
+// parses many pages does well to tell glibc to keep blocks of this size in
+// its heap (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD) rather than map and unmap
+// each one.
 #pragma once
 
 #include <cstddef>
@@ -15,28 +18,30 @@
 
 namespace html {
 
-namespace mapped_memory {
-// Both return nullptr on failure; sizes are rounded up to whole pages.
-// Contents are not zeroed.
-void* map(std::size_t bytes);
-void* grow(void* p, std::size_t old_bytes, std::size_t new_bytes);  // may move
-void unmap(void* p, std::size_t bytes);
+// malloc, realloc and free of blocks whose sizes are rounded up to whole
+// pages; the arrays and the string arena take the whole rounded size as
+// their capacity. allocate and reallocate return nullptr on failure;
+// contents are not zeroed.
+namespace block_memory {
 std::size_t round_to_pages(std::size_t bytes);
-}  // namespace mapped_memory
+void* allocate(std::size_t bytes);
+void* reallocate(void* block, std::size_t new_bytes);  // may move the block
+void release(void* block);
+}  // namespace block_memory
 
 // A growable array of trivially copyable records in one block.
 template <class T>
-class mapped_array {
+class block_array {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
-  mapped_array() = default;
-  mapped_array(const mapped_array&) = delete;
-  mapped_array& operator=(const mapped_array&) = delete;
-  mapped_array(mapped_array&& o) noexcept
+  block_array() = default;
+  block_array(const block_array&) = delete;
+  block_array& operator=(const block_array&) = delete;
+  block_array(block_array&& o) noexcept
       : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
         capacity_(std::exchange(o.capacity_, 0)) {}
-  mapped_array& operator=(mapped_array&& o) noexcept {
+  block_array& operator=(block_array&& o) noexcept {
     if (this != &o) {
       release();
       data_ = std::exchange(o.data_, nullptr);
@@ -45,13 +50,12 @@ class mapped_array {
     }
     return *this;
   }
-  ~mapped_array() { release(); }
+  ~block_array() { release(); }
 
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
-    std::size_t bytes = mapped_memory::round_to_pages(n * sizeof(T));
-    void* p = data_ == nullptr ? mapped_memory::map(bytes)
-                               : mapped_memory::grow(data_, capacity_ * sizeof(T), bytes);
+    std::size_t bytes = block_memory::round_to_pages(n * sizeof(T));
+    void* p = data_ == nullptr ? block_memory::allocate(bytes) : block_memory::reallocate(data_, bytes);
     if (p == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(p);
     capacity_ = bytes / sizeof(T);
@@ -78,7 +82,7 @@ class mapped_array {
 
  private:
   void release() {
-    if (data_ != nullptr) mapped_memory::unmap(data_, capacity_ * sizeof(T));
+    if (data_ != nullptr) block_memory::release(data_);
     data_ = nullptr;
     size_ = capacity_ = 0;
   }

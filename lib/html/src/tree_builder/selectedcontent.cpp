@@ -1,84 +1,13 @@
-// WHATWG HTML, 13.2.6.4.7 "in body": the rules for select, option, optgroup
-// and the elements that interact with an open select. The standard folded the
-// former "in select" and "in select in table" insertion modes into "in body"
-// when select elements gained arbitrary content; this file holds what remains
-// of them. It also holds "maybe clone an option into selectedcontent"
-// (4.10.7), which runs as the parser pops an option element.
+// WHATWG HTML, 4.10.7 The select element: "maybe clone an option into
+// selectedcontent", which runs as the parser pops an option element.
+#include <vector>
+
 #include "tree_builder/tree_builder.h"
 
 namespace html {
 
-bool tree_builder::in_body_select_start_tag(tree_token& t) {
-  switch (t.id) {
-    case tag::select:
-      if (context_ != no_node && is_html(context_, tag::select)) {
-        parse_error(parse_error_code::unexpected_start_tag);  // fragment case
-        return true;
-      }
-      if (has_in_scope(tag::select)) {
-        parse_error(parse_error_code::unexpected_start_tag);
-        pop_until(tag::select);
-        return true;
-      }
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      frameset_ok_ = false;
-      return true;
-    case tag::option:
-      if (has_in_scope(tag::select)) {
-        generate_implied_end_tags(tag::optgroup);
-        if (has_in_scope(tag::option)) parse_error(parse_error_code::misnested_tag);
-      } else if (is_html(current_node(), tag::option)) {
-        pop_open();
-      }
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      return true;
-    case tag::optgroup:
-      if (has_in_scope(tag::select)) {
-        generate_implied_end_tags();
-        if (has_in_scope(tag::option) || has_in_scope(tag::optgroup)) parse_error(parse_error_code::misnested_tag);
-      } else if (is_html(current_node(), tag::option)) {
-        pop_open();
-      }
-      reconstruct_active_formatting();
-      insert_html_element(t);
-      return true;
-    case tag::hr:
-      if (has_in_button_scope(tag::p)) close_p_element();
-      if (has_in_scope(tag::select)) {
-        generate_implied_end_tags();
-        if (has_in_scope(tag::option) || has_in_scope(tag::optgroup)) parse_error(parse_error_code::misnested_tag);
-      }
-      insert_html_element(t);
-      pop_open();
-      acknowledge_self_closing();
-      frameset_ok_ = false;
-      return true;
-    case tag::input:
-      if (context_ != no_node && is_html(context_, tag::select)) {
-        parse_error(parse_error_code::unexpected_start_tag);  // fragment case
-        return true;
-      }
-      if (has_in_scope(tag::select)) {
-        parse_error(parse_error_code::unexpected_start_tag);
-        pop_until(tag::select);
-      }
-      return false;  // then the general input rules
-    default: return false;
-  }
-}
-
-bool tree_builder::in_body_select_end_tag(tree_token& t) {
-  if (t.id != tag::select) return false;
-  if (!has_in_scope(tag::select)) {
-    parse_error(parse_error_code::unexpected_end_tag);
-    return true;
-  }
-  generate_implied_end_tags();
-  if (!is_html(current_node(), tag::select)) parse_error(parse_error_code::misnested_tag);
-  pop_until(tag::select);
-  return true;
+void tree_builder::option_popped(void* builder, node_id option) {
+  static_cast<tree_builder*>(builder)->maybe_clone_option_into_selectedcontent(option);
 }
 
 // 4.10.7: when the parser pops an option whose select shows it as the
@@ -157,7 +86,9 @@ void tree_builder::clone_children(node_id from, node_id to) {
       case node_kind::comment: {
         node_id copy = new_node(rec(c).kind);
         st_.nodes[copy].str = rec(c).str;
-        st_.nodes[copy].attr_count = 0;  // shares the bytes; growing it relocates
+        // A text copy shares the bytes, with no room to grow: appending to
+        // it relocates them.
+        if (rec(c).kind == node_kind::text) st_.nodes[copy].text_capacity = 0;
         append_child(target, copy);
         break;
       }

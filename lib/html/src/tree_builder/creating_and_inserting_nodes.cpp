@@ -1,0 +1,285 @@
+// WHATWG HTML, 13.2.6.1 Creating and inserting nodes: the tree mutations
+// every insertion mode shares, and the appropriate place for inserting a
+// node, foster parenting included.
+#include <algorithm>
+#include <cstring>
+
+#include "tree_builder/tree_builder.h"
+
+namespace html {
+
+node_id tree_builder::new_node(node_kind kind) {
+  node_id id = static_cast<node_id>(st_.nodes.size());
+  st_.nodes.push_back(node_record{}).kind = kind;
+  return id;
+}
+
+node_id tree_builder::create_element(tag id, std::string_view name, element_namespace ns,
+                                     std::span<const attribute_token> attributes) {
+  node_id n = new_node(node_kind::element);
+  node_record& r = st_.nodes[n];
+  r.ns = ns;
+  r.name_tag = id;
+  // Interned names point at the static name table; others get a copy.
+  r.str = id != tag::unknown ? tag_name(id) : st_.strings.copy(name);
+  if (!attributes.empty()) {
+    r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+    r.attributes.count = static_cast<std::uint32_t>(attributes.size());
+    for (const attribute_token& a : attributes) {
+      st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
+                                    attribute_namespace::none});
+    }
+  }
+  if (ns == element_namespace::mathml && id == tag::annotation_xml) {
+    for (const attribute_token& a : attributes) {
+      if (a.name == "encoding" &&
+          (infra::ascii_case_insensitive_equal(a.value, "text/html") ||
+           infra::ascii_case_insensitive_equal(a.value, "application/xhtml+xml"))) {
+        html_annotation_xml_.push_back(n);
+        break;
+      }
+    }
+  }
+  if (ns == element_namespace::html && id == tag::template_) {
+    node_id contents = new_node(node_kind::document_fragment);
+    append_child(n, contents);
+  }
+  if (id == tag::selectedcontent) has_selectedcontent_ = true;
+  return n;
+}
+
+node_id tree_builder::create_element_for_token(const tree_token& t, element_namespace ns) {
+  return create_element(t.id, t.name, ns, t.attributes);
+}
+
+node_id tree_builder::clone_element(node_id original) {
+  node_id n = new_node(node_kind::element);
+  node_record& r = st_.nodes[n];
+  const node_record& o = st_.nodes[original];
+  r.ns = o.ns;
+  r.name_tag = o.name_tag;
+  r.str = o.str;
+  if (o.attributes.count != 0) {
+    r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+    r.attributes.count = o.attributes.count;
+    std::uint32_t begin = o.attributes.begin, count = o.attributes.count;
+    for (std::uint32_t i = 0; i < count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
+  }
+  if (r.ns == element_namespace::html && r.name_tag == tag::template_) {
+    node_id contents = new_node(node_kind::document_fragment);
+    append_child(n, contents);
+  }
+  return n;
+}
+
+void tree_builder::add_missing_attributes(node_id element, std::span<const attribute_token> attributes) {
+  for (const attribute_token& a : attributes) {
+    node_record& r = st_.nodes[element];
+    bool present = false;
+    for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
+      if (st_.attrs[r.attributes.begin + i].name == a.name) {
+        present = true;
+        break;
+      }
+    }
+    if (present) continue;
+    // An element's attributes are contiguous: move them to the end of the
+    // array first unless they are already there.
+    if (r.attributes.count != 0 && r.attributes.begin + r.attributes.count != st_.attrs.size()) {
+      std::uint32_t begin = r.attributes.begin;
+      r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+      for (std::uint32_t i = 0; i < r.attributes.count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
+    } else if (r.attributes.count == 0) {
+      r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+    }
+    st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
+                                  attribute_namespace::none});
+    ++r.attributes.count;
+  }
+}
+
+// ----- linking
+
+void tree_builder::append_child(node_id parent, node_id n) {
+  node_record& c = st_.nodes[n];
+  node_record& p = st_.nodes[parent];
+  c.parent = parent;
+  c.next_sibling = no_node;
+  c.previous_sibling = p.last_child;
+  if (p.last_child != no_node) {
+    st_.nodes[p.last_child].next_sibling = n;
+  } else {
+    p.first_child = n;
+  }
+  p.last_child = n;
+}
+
+void tree_builder::insert_at(insertion_place place, node_id n) {
+  if (place.before == no_node) {
+    append_child(place.parent, n);
+    return;
+  }
+  node_record& c = st_.nodes[n];
+  node_record& b = st_.nodes[place.before];
+  c.parent = place.parent;
+  c.next_sibling = place.before;
+  c.previous_sibling = b.previous_sibling;
+  if (b.previous_sibling != no_node) {
+    st_.nodes[b.previous_sibling].next_sibling = n;
+  } else {
+    st_.nodes[place.parent].first_child = n;
+  }
+  b.previous_sibling = n;
+}
+
+void tree_builder::detach(node_id n) {
+  node_record& c = st_.nodes[n];
+  if (c.parent == no_node) return;
+  node_record& p = st_.nodes[c.parent];
+  if (c.previous_sibling != no_node) {
+    st_.nodes[c.previous_sibling].next_sibling = c.next_sibling;
+  } else {
+    p.first_child = c.next_sibling;
+  }
+  if (c.next_sibling != no_node) {
+    st_.nodes[c.next_sibling].previous_sibling = c.previous_sibling;
+  } else {
+    p.last_child = c.previous_sibling;
+  }
+  c.parent = c.next_sibling = c.previous_sibling = no_node;
+}
+
+insertion_place tree_builder::appropriate_place(node_id override_target) const {
+  node_id target = override_target != no_node ? override_target : open_.current_node();
+  insertion_place place{target, no_node};
+  const node_record& tr = rec(target);
+  if (foster_parenting_ && tr.ns == element_namespace::html &&
+      (tr.name_tag == tag::table || tr.name_tag == tag::tbody || tr.name_tag == tag::tfoot ||
+       tr.name_tag == tag::thead || tr.name_tag == tag::tr)) {
+    std::size_t last_template = open_.size(), last_table = open_.size();
+    for (std::size_t i = open_.size(); i-- > 0;) {
+      if (last_template == open_.size() && is_html(open_[i], tag::template_)) last_template = i;
+      if (last_table == open_.size() && is_html(open_[i], tag::table)) {
+        last_table = i;
+        break;  // a template below the last table no longer matters
+      }
+    }
+    if (last_template != open_.size() &&
+        (last_table == open_.size() || last_template > last_table)) {
+      place = {open_[last_template], no_node};
+    } else if (last_table == open_.size()) {
+      place = {open_[0], no_node};  // fragment case
+    } else if (rec(open_[last_table]).parent != no_node) {
+      place = {rec(open_[last_table]).parent, open_[last_table]};
+    } else {
+      place = {open_[last_table - 1], no_node};
+    }
+  }
+  if (is_html(place.parent, tag::template_) && rec(place.parent).kind == node_kind::element) {
+    place = {rec(place.parent).first_child, no_node};
+  }
+  return place;
+}
+
+node_id tree_builder::insert_foreign_element(const tree_token& t, element_namespace ns,
+                                             bool only_add_to_stack) {
+  insertion_place place = appropriate_place();
+  node_id n = create_element_for_token(t, ns);
+  if (!only_add_to_stack) insert_at(place, n);
+  open_.push(n);
+  return n;
+}
+
+void tree_builder::insert_foreign_start_tag(const tree_token& t, element_namespace ns) {
+  node_id n = insert_foreign_element(t, ns);
+  if (ns == element_namespace::mathml) {
+    adjust_mathml_attributes(n);
+  } else {
+    adjust_svg_attributes(n);
+  }
+  adjust_foreign_attributes(n);
+  if (t.self_closing) {
+    open_.pop();
+    acknowledge_self_closing();
+  }
+}
+
+node_id tree_builder::insert_html_element(const tree_token& t) {
+  return insert_foreign_element(t, element_namespace::html);
+}
+
+node_id tree_builder::insert_element_named(tag id) {
+  tree_token t;
+  t.kind = token_kind::start_tag;
+  t.id = id;
+  t.name = tag_name(id);
+  return insert_html_element(t);
+}
+
+void tree_builder::append_text(node_id text_node, std::string_view data) {
+  node_record& r = st_.nodes[text_node];
+  std::size_t len = r.str.size(), capacity = r.text_capacity;
+  std::size_t need = len + data.size();
+  char* base = const_cast<char*>(r.str.data());
+  if (need > capacity) {
+    if (st_.strings.at_top(base + capacity) && need - capacity <= st_.strings.extendable()) {
+      st_.strings.allocate(need - capacity);  // grows the same bytes in place
+      capacity = need;
+    } else {
+      // Relocate with room to spare, so that text growing between other
+      // allocations (foster parenting, attributes) stays linear overall.
+      std::size_t grown = std::max<std::size_t>(need * 2, 64);
+      char* fresh = st_.strings.allocate(grown);
+      std::memcpy(fresh, base, len);
+      base = fresh;
+      capacity = grown;
+    }
+  }
+  std::memcpy(base + len, data.data(), data.size());
+  r.str = {base, need};
+  r.text_capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void tree_builder::insert_characters(std::string_view data) {
+  if (data.empty()) return;
+  insertion_place place = appropriate_place();
+  // A document node takes no text.
+  if (rec(place.parent).kind == node_kind::document) return;
+  node_id previous =
+      place.before == no_node ? rec(place.parent).last_child : rec(place.before).previous_sibling;
+  if (previous != no_node && rec(previous).kind == node_kind::text) {
+    append_text(previous, data);
+    return;
+  }
+  node_id n = new_node(node_kind::text);
+  std::string_view copy = st_.strings.copy(data);
+  st_.nodes[n].str = copy;
+  st_.nodes[n].text_capacity = static_cast<std::uint32_t>(copy.size());
+  insert_at(place, n);
+}
+
+void tree_builder::insert_comment(std::string_view data, insertion_place place) {
+  node_id n = new_node(node_kind::comment);
+  st_.nodes[n].str = st_.strings.copy(data);
+  insert_at(place, n);
+}
+
+node_id tree_builder::create_doctype(std::string_view name, std::string_view public_id,
+                                     std::string_view system_id) {
+  node_id n = new_node(node_kind::doctype);
+  // The name, public id and system id back to back in the arena (see
+  // doctype_id_lengths).
+  char* bytes = st_.strings.allocate(name.size() + public_id.size() + system_id.size());
+  std::size_t at = 0;
+  for (std::string_view s : {name, public_id, system_id}) {
+    if (!s.empty()) std::memcpy(bytes + at, s.data(), s.size());
+    at += s.size();
+  }
+  node_record& r = st_.nodes[n];
+  r.str = {bytes, name.size()};
+  r.doctype_ids = {static_cast<std::uint32_t>(public_id.size()),
+                   static_cast<std::uint32_t>(system_id.size())};
+  return n;
+}
+
+}  // namespace html
