@@ -135,8 +135,10 @@ def one_diagnostic(err):
     return len(lines) == 1 and err.endswith("\n") and lines[0].startswith("authorsift: ")
 
 
-def judge_allocation_run(o, expected_lines, leak_check):
-    """None when the run ended as it may; else what is wrong."""
+def judge_run(o, expected_lines, failure_said, what_it_must_say, leak_check=False):
+    """None when the run ended as planned, or with status 101 and one
+    diagnostic for which failure_said(diagnostic) holds, the finding lines
+    before it whole; else what is wrong."""
     if o.timed_out:
         return "ran past the deadline"
     if leak_check and o.rc == LEAK_STATUS:
@@ -149,9 +151,14 @@ def judge_allocation_run(o, expected_lines, leak_check):
         return None
     if not finding_lines_intact(o.out, expected_lines):
         return "finding lines lost or garbled"
-    if not any(w in o.err for w in OOM_WORDS):
-        return "diagnostic does not say out of memory"
+    if not failure_said(o.err):
+        return "diagnostic does not say " + what_it_must_say
     return None
+
+
+def judge_allocation_run(o, expected_lines, leak_check):
+    return judge_run(o, expected_lines, lambda err: any(w in err for w in OOM_WORDS),
+                     "out of memory", leak_check)
 
 
 def allocation_points(count, step, sample, edges):
@@ -251,20 +258,11 @@ OS_WORDS = ("Too many open files", "Resource temporarily unavailable")
 
 
 def judge_resource_run(o, expected_lines):
-    if o.timed_out:
-        return "ran past the deadline"
-    if o.rc != 101:
-        return "signal" if o.rc < 0 else "exit status %d" % o.rc
-    if not one_diagnostic(o.err):
-        return "not one diagnostic line"
-    if o.out == "".join(l + "\n" for l in expected_lines) and PLANNED_ERROR in o.err:
-        return None
-    if not finding_lines_intact(o.out, expected_lines):
-        return "finding lines lost or garbled"
-    if ("builder error" not in o.err and "error sending request" not in o.err) or \
-            not any(w in o.err for w in OS_WORDS):
-        return "not a builder or request error with the system's message"
-    return None
+    return judge_run(
+        o, expected_lines,
+        lambda err: ("builder error" in err or "error sending request" in err) and
+        any(w in err for w in OS_WORDS),
+        "a builder or request error with the system's message")
 
 
 def resource_torture(args, w, env, expected_lines, proxy_port):

@@ -7,18 +7,16 @@
 // Adjacent character tokens are merged, as the suite merges them. Bytes that
 // are not UTF-8 are read as U+FFFD (with a note on standard error), so the
 // output is always JSON; a leading U+FEFF stays in the text.
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "encoding/encoding.h"
 #include "html/html.h"
+#include "tool_io.h"
 #include "tokenizer.h"
 
 namespace {
@@ -186,35 +184,17 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--last-start-tag" && i + 1 < argc && !last_start_tag) {
       last_start_tag = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (const auto other = tools::take_other_argument(arg, path); other != tools::other_argument::file) {
+      if (other == tools::other_argument::wrong) return usage();
       usage();
       return 0;
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return usage();
-    } else if (path.empty()) {
-      path = arg;
-    } else {
-      return usage();
     }
   }
   if (path.empty()) return usage();
 
-  std::ostringstream buffer;
-  if (path == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "html-tokens: cannot open " << path << "\n";
-      return 1;
-    }
-    buffer << in.rdbuf();
-    if (in.bad()) {
-      std::cerr << "html-tokens: cannot read " << path << "\n";
-      return 1;
-    }
-  }
-  const std::string bytes = buffer.str();
+  const std::optional<std::string> input = tools::read_input("html-tokens", path);
+  if (!input) return 1;
+  const std::string& bytes = *input;
   if (!encoding::is_utf8(bytes))
     std::cerr << "html-tokens: " << path << " is not UTF-8; its malformed bytes are read as U+FFFD\n";
   const std::string text = encoding::decode_without_bom(bytes, encoding::encoding::utf_8);
@@ -233,9 +213,5 @@ int main(int argc, char** argv) {
   const std::string output = tokens_json(t);
 
   const std::string json = "{\"output\": [" + output + "], \"errors\": [" + errors + "]}\n";
-  if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
-    std::cerr << "html-tokens: write failed\n";
-    return 1;
-  }
-  return 0;
+  return tools::write_output("html-tokens", json) ? 0 : 1;
 }

@@ -5,15 +5,13 @@
 // no charset: decoded by the Encoding Standard's decode with UTF-8 as the
 // fallback (a byte order mark picks UTF-8 or UTF-16; malformed bytes become
 // U+FFFD), so any file gives the tree the program would build.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "encoding/encoding.h"
 #include "html/html.h"
+#include "tool_io.h"
 
 namespace {
 int usage() {
@@ -34,30 +32,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--fragment" && i + 1 < argc) {
       fragment = true;
       context = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (const auto other = tools::take_other_argument(arg, path); other != tools::other_argument::file) {
+      if (other == tools::other_argument::wrong) return usage();
       usage();
       return 0;
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return usage();
-    } else if (path.empty()) {
-      path = arg;
-    } else {
-      return usage();
     }
   }
   if (path.empty()) return usage();
-  std::ostringstream buffer;
-  if (path == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "html-tree: cannot open " << path << "\n";
-      return 1;
-    }
-    buffer << in.rdbuf();
-  }
-  const std::string text = encoding::decode_owned(std::move(buffer).str(), encoding::encoding::utf_8);
+  std::optional<std::string> input = tools::read_input("html-tree", path);
+  if (!input) return 1;
+  const std::string text = encoding::decode_owned(std::move(*input), encoding::encoding::utf_8);
   std::expected<html::document, html::parse_error> doc;
   if (fragment) {
     std::string_view name = context;
@@ -77,10 +61,5 @@ int main(int argc, char** argv) {
     std::cerr << "html-tree: " << path << ": " << html::describe(doc.error()) << "\n";
     return 1;
   }
-  std::string out = html::debug_dump(*doc);
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    std::cerr << "html-tree: write failed\n";
-    return 1;
-  }
-  return 0;
+  return tools::write_output("html-tree", html::debug_dump(*doc)) ? 0 : 1;
 }
