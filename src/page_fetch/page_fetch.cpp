@@ -113,8 +113,7 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
     } catch (const std::bad_alloc&) {
       // Not even the address could be copied: an error without it would
       // pass for another, so it says what happened.
-      return std::unexpected(fetch_error{kind_of(fetched.error().phase), std::nullopt,
-                                         http::error(http::error_code::out_of_memory)});
+      return out_of_memory(kind_of(fetched.error().phase));
     }
   }
   std::optional<std::string_view> content_type;

@@ -297,4 +297,13 @@ std::vector<scenario> scenarios(std::chrono::milliseconds deadline) {
   return all;
 }
 
+authorsift::fetch_test_settings loopback_fetch_settings(std::chrono::milliseconds timeout) {
+  authorsift::fetch_test_settings s;
+  s.timeout = timeout;
+  s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
+    return std::vector<std::string>{"127.0.0.1"};
+  };
+  return s;
+}
+
 }  // namespace hostile

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "page_fetch/page_fetch_internal.h"
+
 namespace hostile {
 
 class server;
@@ -97,5 +99,10 @@ struct scenario {
 // Every scenario; `deadline` is the fetch's deadline, which the slow ones
 // outlast on purpose.
 std::vector<scenario> scenarios(std::chrono::milliseconds deadline);
+
+// Fetch settings for these servers: `timeout` for each deadline, and every
+// host name resolved to 127.0.0.1, on the resolver's own thread as the
+// site's name is.
+authorsift::fetch_test_settings loopback_fetch_settings(std::chrono::milliseconds timeout);
 
 }  // namespace hostile

@@ -25,16 +25,6 @@ using authorsift::fetch_error_kind;
 constexpr auto deadline = 1000ms;
 constexpr auto roomy_deadline = 10000ms;
 
-authorsift::fetch_test_settings settings(std::chrono::milliseconds timeout) {
-  authorsift::fetch_test_settings s;
-  s.timeout = timeout;
-  // A name, so that resolution runs on its thread as it does for the site.
-  s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
-    return std::vector<std::string>{"127.0.0.1"};
-  };
-  return s;
-}
-
 std::string address(bool tls, std::uint16_t port) {
   return std::string(tls ? "https" : "http") + "://hostile.test:" + std::to_string(port) +
          "/QORB/Ember-net/issues/2000";
@@ -50,7 +40,7 @@ class hostile_servers : public ::testing::TestWithParam<hostile::scenario> {
     hostile::server warm([](hostile::peer& p) {
       if (p.read_head()) p.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     });
-    ASSERT_EQ(authorsift::fetch_page_text(address(false, warm.port()), settings(roomy_deadline)).value_or(""), "ok");
+    ASSERT_EQ(authorsift::fetch_page_text(address(false, warm.port()), hostile::loopback_fetch_settings(roomy_deadline)).value_or(""), "ok");
   }
 };
 
@@ -65,7 +55,7 @@ TEST_P(hostile_servers, end_as_the_table_says) {
   const std::string requested = address(s.tls, peer.port());
   const bool slow = std::string_view(s.cause) == "operation timed out";
   const auto started = std::chrono::steady_clock::now();
-  const auto result = authorsift::fetch_page_text(requested, settings(slow ? deadline : roomy_deadline));
+  const auto result = authorsift::fetch_page_text(requested, hostile::loopback_fetch_settings(slow ? deadline : roomy_deadline));
   const auto took = std::chrono::steady_clock::now() - started;
 
   // Nothing waits past its deadline by more than a little scheduling slack;

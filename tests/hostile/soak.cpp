@@ -52,11 +52,7 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<hostile::server>> servers;
   for (const hostile::scenario& s : mix) servers.push_back(std::make_unique<hostile::server>(s.serve));
 
-  authorsift::fetch_test_settings settings;
-  settings.timeout = deadline;
-  settings.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
-    return std::vector<std::string>{"127.0.0.1"};
-  };
+  authorsift::fetch_test_settings settings = hostile::loopback_fetch_settings(deadline);
 
   std::printf("%8s %10s %6s %8s %8s\n", "fetches", "rss_kib", "fds", "threads", "wrong");
   long wrong = 0;

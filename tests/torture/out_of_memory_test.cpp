@@ -36,15 +36,7 @@ struct armed {
   ~armed() { fail_alloc_disarm(); }
 };
 
-authorsift::fetch_test_settings settings() {
-  authorsift::fetch_test_settings s;
-  s.timeout = 10s;
-  // A name, so that resolution runs on its thread as it does for the site.
-  s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
-    return std::vector<std::string>{"127.0.0.1"};
-  };
-  return s;
-}
+authorsift::fetch_test_settings settings() { return hostile::loopback_fetch_settings(10s); }
 
 std::string address(std::uint16_t port) {
   return "http://oom.test:" + std::to_string(port) + "/QORB/Ember-net/issues/2000";

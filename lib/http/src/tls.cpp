@@ -44,6 +44,11 @@ bool queue_says_out_of_memory() {
   return found;
 }
 
+// A store that could not be read whole for lack of memory.
+std::unexpected<error> out_of_memory_reading_trust_store() {
+  return std::unexpected(error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
+}
+
 // X509_STORE_set_default_paths, step by step as OpenSSL takes it (the
 // default file, the default directory, the default store), so that a store
 // left empty or partial for lack of memory is an error rather than a store
@@ -51,21 +56,18 @@ bool queue_says_out_of_memory() {
 // clears its error queue at the end. A store that is missing or holds
 // nothing valid is still no error here.
 std::expected<void, error> load_default_verify_paths(X509_STORE* store) {
-  const auto out_of_memory = [] {
-    return std::unexpected(error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
-  };
   ERR_clear_error();
   const std::uint64_t failed_before = openssl_allocation_failures();
   X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_file());
   if (lookup != nullptr) X509_LOOKUP_load_file(lookup, nullptr, X509_FILETYPE_DEFAULT);
-  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory();
+  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory_reading_trust_store();
   lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
   if (lookup != nullptr) X509_LOOKUP_add_dir(lookup, nullptr, X509_FILETYPE_DEFAULT);
-  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory();
+  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory_reading_trust_store();
   lookup = X509_STORE_add_lookup(store, X509_LOOKUP_store());
   if (lookup != nullptr) X509_LOOKUP_add_store(lookup, nullptr);
-  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory();
-  if (openssl_allocation_failures() != failed_before) return out_of_memory();
+  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory_reading_trust_store();
+  if (openssl_allocation_failures() != failed_before) return out_of_memory_reading_trust_store();
   return {};
 }
 
@@ -113,7 +115,7 @@ std::expected<trust_store_handle, error> load_default_trust_store() {
     return std::unexpected(error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
   }
   trust_store_handle store(X509_STORE_new());
-  if (!store) return std::unexpected(error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
+  if (!store) return out_of_memory_reading_trust_store();
   if (auto loaded = load_default_verify_paths(store.get()); !loaded) {
     return std::unexpected(std::move(loaded.error()));
   }
