@@ -7,13 +7,9 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-CACHE = $(BUILD_DIR)/CMakeCache.txt
-# The tests, tools and benchmarks as well as the program (for make test and
-# make bench, each after installing what it needs).
-CONFIGURE_TESTS = grep -qs '^AUTHORSIFT_BUILD_TESTS:BOOL=ON' $(CACHE) && \
-  grep -qs '^AUTHORSIFT_BUILD_TOOLS:BOOL=ON' $(CACHE) || \
-  $(CONFIGURE) -DAUTHORSIFT_BUILD_TESTS=ON -DAUTHORSIFT_BUILD_TOOLS=ON
+# Every build folder is configured by a preset of CMakePresets.json, which
+# says what each holds; $(call PRESET,NAME,FOLDER) configures FOLDER by it.
+PRESET = cmake --preset $(1) -B $(2) $(CMAKE_FLAGS)
 
 .PHONY: all deps configure build run test bench clean fuzz demo \
         install uninstall package package-test
@@ -24,12 +20,12 @@ all: build
 deps:
 	@scripts/install-deps test
 
-# A new build folder builds the program alone, which needs no test packages;
-# one that `make test` has configured goes on building everything.
+# A new build folder builds the program alone (preset program), which needs
+# no test packages; one that `make test` has configured (preset dev) goes on
+# building everything.
 configure:
 	@scripts/install-deps build
-	@[ -f $(BUILD_DIR)/build.ninja ] || \
-	  $(CONFIGURE) -DAUTHORSIFT_BUILD_TESTS=OFF -DAUTHORSIFT_BUILD_TOOLS=OFF
+	@[ -f $(BUILD_DIR)/build.ninja ] || $(call PRESET,program,$(BUILD_DIR))
 
 build: configure
 	cmake --build $(BUILD_DIR)
@@ -39,9 +35,11 @@ run: build
 	@scripts/install-deps run
 	$(BUILD_DIR)/authorsift
 
+# The tests, tools and benchmarks as well as the program, from now on in this
+# folder (make build keeps to it).
 test:
 	@scripts/install-deps test
-	@$(CONFIGURE_TESTS)
+	@$(call PRESET,dev,$(BUILD_DIR))
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
@@ -52,11 +50,10 @@ fuzz:
 
 # Every benchmark program, briefly, as one short table (scripts/bench);
 # full results in $(BUILD_DIR)/bench/results/*.json for scripts/plot-bench.
-# A folder configured before Google Benchmark was installed looks again.
+# Configuring again finds Google Benchmark if it was installed since.
 bench:
 	@scripts/install-deps bench
-	@$(CONFIGURE_TESTS)
-	@grep -qs '^benchmark_DIR:PATH=/' $(CACHE) || cmake -S . -B $(BUILD_DIR)
+	@$(call PRESET,dev,$(BUILD_DIR))
 	cmake --build $(BUILD_DIR)
 	scripts/bench $(BUILD_DIR)
 
@@ -102,9 +99,7 @@ uninstall:
 # build folder of its own that holds the program alone.
 package:
 	@scripts/install-deps package
-	@[ -f $(PACKAGE_BUILD_DIR)/build.ninja ] || \
-	  cmake -S . -B $(PACKAGE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DAUTHORSIFT_BUILD_TESTS=OFF -DAUTHORSIFT_BUILD_TOOLS=OFF
+	@[ -f $(PACKAGE_BUILD_DIR)/build.ninja ] || $(call PRESET,package,$(PACKAGE_BUILD_DIR))
 	mandoc -Tlint -Wwarning docs/authorsift.1
 	cmake --build $(PACKAGE_BUILD_DIR) --target package
 

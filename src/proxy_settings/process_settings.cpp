@@ -1,12 +1,9 @@
 // The process-wide set-ups and the per-request proxy choice.
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
-namespace {
 
 std::optional<std::string> process_env(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
@@ -14,18 +11,7 @@ std::optional<std::string> process_env(std::string_view name) {
   return std::string(value);
 }
 
-bool path_exists(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0;
-}
-
-void locate_trust_store() {
-  const trust_store_locations found =
-      probe_trust_store(process_env("SSL_CERT_FILE"), process_env("SSL_CERT_DIR"), path_exists);
-  // OpenSSL's default verify paths read these two variables.
-  if (found.cert_file) ::setenv("SSL_CERT_FILE", found.cert_file->c_str(), 1);
-  if (found.cert_dir) ::setenv("SSL_CERT_DIR", found.cert_dir->c_str(), 1);
-}
+namespace {
 
 // Built once and kept to the end of the process: later changes to the proxy
 // variables have no effect.

@@ -1,7 +1,19 @@
 // Locating the system's trust store where OpenSSL's built-in paths miss it.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "proxy_settings/proxy_settings_internal.h"
 
 namespace authorsift {
+namespace {
+
+bool path_exists(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
 
 trust_store_locations probe_trust_store(
     const std::optional<std::string>& cert_file_variable,
@@ -35,6 +47,14 @@ trust_store_locations probe_trust_store(
     }
   }
   return found;
+}
+
+void locate_trust_store() {
+  const trust_store_locations found =
+      probe_trust_store(process_env("SSL_CERT_FILE"), process_env("SSL_CERT_DIR"), path_exists);
+  // OpenSSL's default verify paths read these two variables.
+  if (found.cert_file) ::setenv("SSL_CERT_FILE", found.cert_file->c_str(), 1);
+  if (found.cert_dir) ::setenv("SSL_CERT_DIR", found.cert_dir->c_str(), 1);
 }
 
 }  // namespace authorsift

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "show_bytes.h"
+
 namespace encoding_test {
 
 inline std::filesystem::path data_dir() { return std::filesystem::path(AUTHORSIFT_TESTDATA_DIR) / "encoding"; }
@@ -78,15 +80,6 @@ inline std::string hex_bytes(std::string_view hex) {
   return out;
 }
 
-inline std::string show_bytes(std::string_view s) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using test_support::show_bytes;
 
 }  // namespace encoding_test

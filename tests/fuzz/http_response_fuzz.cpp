@@ -16,12 +16,12 @@
 // comes out, or a failure in the same phase (its text may differ: the
 // parser checks a start line as soon as it has one, unless it is waiting
 // for the end of a head it has already seen part of).
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "http/http_internal.h"
+#include "piecewise_source.h"
 
 namespace {
 
@@ -34,16 +34,7 @@ std::string outcome(const std::expected<http::response, http::failure>& r) {
 
 std::expected<http::response, http::failure> read(std::string_view bytes, std::size_t piece,
                                                   http::source_end end) {
-  std::size_t offset = 0;
-  const http::byte_source source = [&](std::span<char> into) -> http::source_read {
-    if (offset == bytes.size()) return {0, end};
-    std::size_t n = std::min(into.size(), bytes.size() - offset);
-    if (piece != 0) n = std::min(n, piece);
-    std::copy_n(bytes.data() + offset, n, into.data());
-    offset += n;
-    return {n, http::source_end::none};
-  };
-  return http::read_response(source);
+  return http::read_response(test_support::piecewise_source(bytes, piece, end));
 }
 
 }  // namespace

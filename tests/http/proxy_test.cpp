@@ -7,6 +7,7 @@
 
 namespace {
 
+using test_support::answer_every_request;
 using test_support::certificates;
 using test_support::fetch;
 using test_support::http_response;
@@ -14,14 +15,6 @@ using test_support::local;
 using test_support::peer;
 using test_support::test_server;
 using test_support::text_of;
-
-test_server::handler answer(std::string body) {
-  return [body](peer& p) {
-    while (p.read_head()) {
-      if (!p.write(http_response(200, body))) return;
-    }
-  };
-}
 
 // A CONNECT proxy that replies `reply`, in pieces written 20 ms apart, and,
 // when it opens the tunnel, carries the bytes to `target_port` on loopback.
@@ -52,7 +45,8 @@ http::client_options through(const test_server& proxy, bool tls,
 }
 
 TEST(http_tunnel, connect_bytes_then_tls_with_the_site_inside) {
-  test_server site(answer("through the tunnel"), certificates().localhost);
+  test_server site(answer_every_request(http_response(200, "through the tunnel")),
+                   certificates().localhost);
   const std::string authority = "localhost:" + std::to_string(site.port());
   for (const bool proxy_tls : {false, true}) {
     std::optional<test_support::key_pair_files> proxy_identity;
@@ -73,7 +67,8 @@ TEST(http_tunnel, connect_bytes_then_tls_with_the_site_inside) {
 }
 
 TEST(http_tunnel, a_reply_cut_anywhere_is_read_on) {
-  test_server site(answer("through the tunnel"), certificates().localhost);
+  test_server site(answer_every_request(http_response(200, "through the tunnel")),
+                   certificates().localhost);
   const std::vector<std::vector<std::string>> replies = {
       {"HTTP/1.1 2", "00 Connection established\r\n\r\n"},
       {"H", "TTP/1.0 200", " OK\r\n", "\r\n"},
@@ -128,7 +123,7 @@ TEST(http_plain_proxy, http_goes_in_absolute_form_with_proxy_authorization) {
   for (const bool proxy_tls : {false, true}) {
     std::optional<test_support::key_pair_files> proxy_identity;
     if (proxy_tls) proxy_identity = certificates().localhost;
-    test_server proxy(answer("from the proxy"), proxy_identity);
+    test_server proxy(answer_every_request(http_response(200, "from the proxy")), proxy_identity);
     const auto r = fetch("http://example.test/page?q=1#f",
                          through(proxy, proxy_tls, std::string("user:pass")));
     ASSERT_TRUE(r) << text_of(r);
@@ -145,7 +140,7 @@ TEST(http_plain_proxy, http_goes_in_absolute_form_with_proxy_authorization) {
 TEST(http_plain_proxy, each_redirect_hop_asks_for_its_own_proxy) {
   // The https site is reached directly; its redirect to an http address
   // goes through the proxy that the http scheme names.
-  test_server proxy(answer("via proxy"), std::nullopt);
+  test_server proxy(answer_every_request(http_response(200, "via proxy")), std::nullopt);
   test_server site(
       [](peer& p) {
         if (p.read_head()) p.write(http_response(302, "", {"Location: http://example.test:8080/x"}));

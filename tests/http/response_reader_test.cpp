@@ -2,9 +2,8 @@
 // the head limit, the same whatever size the pieces arrive in.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "http/http_internal.h"
+#include "piecewise_source.h"
 
 namespace {
 
@@ -12,19 +11,12 @@ struct read_log {
   std::size_t reads = 0;
 };
 
-// Serves `bytes` `piece` bytes a read (0: as much as asked), then `end`.
+// One response read from `bytes` served in pieces of `piece` bytes (0: as
+// much as each read asks), then `end`.
 std::expected<http::response, http::failure> read(std::string_view bytes, std::size_t piece,
                                                   http::source_end end, read_log* log = nullptr) {
-  std::size_t offset = 0;
-  return http::read_response([&](std::span<char> into) -> http::source_read {
-    if (log != nullptr) ++log->reads;
-    if (offset == bytes.size()) return {0, end};
-    std::size_t n = std::min(into.size(), bytes.size() - offset);
-    if (piece != 0) n = std::min(n, piece);
-    std::copy_n(bytes.data() + offset, n, into.data());
-    offset += n;
-    return {n, http::source_end::none};
-  });
+  return http::read_response(
+      test_support::piecewise_source(bytes, piece, end, log != nullptr ? &log->reads : nullptr));
 }
 
 std::string outcome(const std::expected<http::response, http::failure>& r) {

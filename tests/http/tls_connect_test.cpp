@@ -15,6 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::answer_every_request;
 using test_support::certificates;
 using test_support::fetch;
 using test_support::http_response;
@@ -22,14 +23,6 @@ using test_support::local;
 using test_support::peer;
 using test_support::test_server;
 using test_support::text_of;
-
-test_server::handler answer(std::string body) {
-  return [body](peer& p) {
-    while (p.read_head()) {
-      if (!p.write(http_response(200, body))) return;
-    }
-  };
-}
 
 TEST(http_certificates, verified_by_name_and_by_ip_address) {
   auto& certs = certificates();
@@ -51,7 +44,8 @@ TEST(http_certificates, verified_by_name_and_by_ip_address) {
        "unable to get local issuer certificate"},
   };
   for (const case_& c : cases) {
-    test_server server(answer("secret page"), *c.identity, c.ipv6_server);
+    test_server server(answer_every_request(http_response(200, "secret page")), *c.identity,
+                       c.ipv6_server);
     const auto r = fetch("https://" + c.host + ":" + std::to_string(server.port()) + "/");
     if (c.verify_error.empty()) {
       ASSERT_TRUE(r) << c.name << ": " << text_of(r);
@@ -79,7 +73,8 @@ TEST(http_client_hello, sni_for_names_only_and_no_alpn) {
       {"[::1]", true, std::nullopt},
   };
   for (const case_& c : cases) {
-    test_server server(answer("hello"), certificates().localhost, c.ipv6_server);
+    test_server server(answer_every_request(http_response(200, "hello")), certificates().localhost,
+                       c.ipv6_server);
     const auto r = fetch("https://" + c.host + ":" + std::to_string(server.port()) + "/");
     ASSERT_TRUE(r) << c.host << ": " << text_of(r);
     const auto hellos = server.client_hellos();
@@ -102,7 +97,7 @@ TEST(http_client_hello, sni_for_names_only_and_no_alpn) {
 // fetch, after fetches that passed, in the same process.
 TEST(http_trust_store, shared_store_still_verifies_every_connection) {
   auto& certs = certificates();
-  test_server server(answer("page"), certs.localhost);
+  test_server server(answer_every_request(http_response(200, "page")), certs.localhost);
   for (int i = 0; i < 3; ++i) {
     const auto r = fetch(local(server.port()));
     ASSERT_TRUE(r) << "fetch " << i << ": " << text_of(r);
@@ -154,7 +149,7 @@ bool resumes_a_kept_session(std::uint16_t port) {
 // Nothing of one fetch's TLS survives into the next: each makes a full
 // handshake against a server that would resume a session offered to it.
 TEST(http_trust_store, no_session_is_resumed_across_fetches) {
-  test_server server(answer("page"), certificates().localhost);
+  test_server server(answer_every_request(http_response(200, "page")), certificates().localhost);
   ASSERT_TRUE(resumes_a_kept_session(server.port())) << "the server resumes kept sessions";
   for (int i = 0; i < 4; ++i) {
     const auto r = fetch(local(server.port()));
@@ -228,7 +223,7 @@ http::client_options resolving_to(std::vector<std::string> addresses) {
 }
 
 TEST(http_connect, other_family_starts_300_ms_after_a_silent_first_family) {
-  test_server server(answer("by IPv4"), certificates().localhost);
+  test_server server(answer_every_request(http_response(200, "by IPv4")), certificates().localhost);
   silent_ipv6_port silent(server.port());
   ASSERT_TRUE(silent.ok()) << "could not set up a silent [::1] port";
   const auto start = std::chrono::steady_clock::now();
@@ -241,7 +236,7 @@ TEST(http_connect, other_family_starts_300_ms_after_a_silent_first_family) {
 }
 
 TEST(http_connect, other_family_starts_at_once_when_the_first_has_failed) {
-  test_server server(answer("by IPv4"), certificates().localhost);
+  test_server server(answer_every_request(http_response(200, "by IPv4")), certificates().localhost);
   // Nothing listens on [::1] at this port: refused at once.
   const auto start = std::chrono::steady_clock::now();
   const auto r = fetch(local(server.port()), resolving_to({"::1", "::1", "127.0.0.1"}));
@@ -251,7 +246,8 @@ TEST(http_connect, other_family_starts_at_once_when_the_first_has_failed) {
 }
 
 TEST(http_connect, within_a_family_addresses_are_tried_in_order) {
-  test_server server(answer("by IPv6"), certificates().localhost, true);
+  test_server server(answer_every_request(http_response(200, "by IPv6")), certificates().localhost,
+                     true);
   // 127.0.0.2 refuses; the IPv6 address, second family, comes at once after.
   const auto r = fetch(local(server.port()), resolving_to({"127.0.0.2", "127.0.0.3", "::1"}));
   ASSERT_TRUE(r) << text_of(r);
@@ -328,7 +324,7 @@ std::size_t entries(const char* folder) {
 }
 
 TEST(http_lifecycle, no_thread_or_descriptor_outlives_a_fetch) {
-  test_server server(answer("page"), certificates().localhost);
+  test_server server(answer_every_request(http_response(200, "page")), certificates().localhost);
   // The first fetch sets up OpenSSL for the process. The server closes its
   // side of each connection on its own thread, so descriptors are counted
   // once it has had a moment.

@@ -7,6 +7,7 @@
 
 namespace {
 
+using test_support::answer_every_request;
 using test_support::certificates;
 using test_support::fetch;
 using test_support::http_response;
@@ -14,15 +15,6 @@ using test_support::local;
 using test_support::peer;
 using test_support::test_server;
 using test_support::text_of;
-
-// Answers every request on every connection with `response`.
-test_server::handler always(std::string response) {
-  return [response](peer& p) {
-    while (p.read_head()) {
-      if (!p.write(response)) return;
-    }
-  };
-}
 
 // Answers once with raw bytes, then ends the connection with close_notify
 // when `clean`, or by closing the socket alone.
@@ -35,7 +27,7 @@ test_server::handler once(std::string raw, bool clean = true) {
 }
 
 TEST(http_request_bytes, origin_form_accept_then_host_with_port) {
-  test_server server(always(http_response(200, "hi")), certificates().localhost);
+  test_server server(answer_every_request(http_response(200, "hi")), certificates().localhost);
   const std::string port = std::to_string(server.port());
   const auto r = fetch("https://localhost:" + port + "/QORB/Ember-net/issues/2000?q=1#frag");
   ASSERT_TRUE(r) << text_of(r);
@@ -48,8 +40,8 @@ TEST(http_request_bytes, origin_form_accept_then_host_with_port) {
 
 TEST(http_response, any_status_yields_its_body) {
   for (const int status : {200, 404, 429, 500}) {
-    test_server server(always(http_response(status, "<p>page " + std::to_string(status),
-                                            {"Content-Type: text/html; charset=utf-8"})),
+    test_server server(answer_every_request(http_response(status, "<p>page " + std::to_string(status),
+                                                          {"Content-Type: text/html; charset=utf-8"})),
                        certificates().localhost);
     const auto r = fetch(local(server.port()));
     ASSERT_TRUE(r) << text_of(r);
@@ -61,7 +53,7 @@ TEST(http_response, any_status_yields_its_body) {
 
 TEST(http_response, first_content_type_field_counts) {
   test_server server(
-      always(http_response(200, "x", {"content-type: text/plain", "Content-Type: text/html"})),
+      answer_every_request(http_response(200, "x", {"content-type: text/plain", "Content-Type: text/html"})),
       certificates().localhost);
   const auto r = fetch(local(server.port()));
   ASSERT_TRUE(r) << text_of(r);
@@ -147,7 +139,7 @@ TEST(http_redirect, location_that_cannot_be_followed_makes_the_3xx_final) {
       "ftp://localhost/",  // scheme not allowed
   };
   for (const std::string& location : cases) {
-    test_server server(always(http_response(302, "stay here", {"Location: " + location})),
+    test_server server(answer_every_request(http_response(302, "stay here", {"Location: " + location})),
                        certificates().localhost);
     const auto r = fetch(local(server.port()));
     ASSERT_TRUE(r) << text_of(r);
@@ -156,17 +148,18 @@ TEST(http_redirect, location_that_cannot_be_followed_makes_the_3xx_final) {
     EXPECT_EQ(server.requests().size(), 1u);
   }
   // Without a Location field the 3xx is final too.
-  test_server bare(always(http_response(301, "no location")), certificates().localhost);
+  test_server bare(answer_every_request(http_response(301, "no location")),
+                   certificates().localhost);
   const auto r = fetch(local(bare.port()));
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_EQ(r->body, "no location");
 }
 
 TEST(http_redirect, https_to_http_sends_no_referer_and_a_fresh_host) {
-  test_server plain(always(http_response(200, "plain")));
+  test_server plain(answer_every_request(http_response(200, "plain")));
   const std::string plain_port = std::to_string(plain.port());
   test_server secure(
-      always(http_response(302, "", {"Location: http://127.0.0.1:" + plain_port + "/p"})),
+      answer_every_request(http_response(302, "", {"Location: http://127.0.0.1:" + plain_port + "/p"})),
       certificates().localhost);
   const auto r = fetch(local(secure.port(), "/s"));
   ASSERT_TRUE(r) << text_of(r);

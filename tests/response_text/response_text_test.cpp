@@ -5,23 +5,14 @@
 #include <vector>
 
 #include "response_text/response_text.h"
+#include "show_bytes.h"
 
 namespace {
 
 using authorsift::charset_label;
 using authorsift::decode_response_text;
 using authorsift::parse_media_type;
-
-std::string hex(std::string_view s) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using test_support::show_bytes;
 
 TEST(decode_response_text, charset_choice_and_decoding) {
   struct case_ {
@@ -64,7 +55,7 @@ TEST(decode_response_text, charset_choice_and_decoding) {
   for (auto const& c : cases) {
     std::optional<std::string_view> field;
     if (c.content_type) field = *c.content_type;
-    EXPECT_EQ(hex(decode_response_text(field, c.body)), hex(c.text)) << c.what;
+    EXPECT_EQ(show_bytes(decode_response_text(field, c.body)), show_bytes(c.text)) << c.what;
   }
 }
 

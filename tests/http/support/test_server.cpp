@@ -31,6 +31,14 @@ std::string http_response(int status, const std::string& body,
   return out;
 }
 
+test_server::handler answer_every_request(std::string response) {
+  return [response = std::move(response)](peer& p) {
+    while (p.read_head()) {
+      if (!p.write(response)) return;
+    }
+  };
+}
+
 namespace {
 
 ssize_t raw_read(int fd, SSL* ssl, char* into, std::size_t n) {

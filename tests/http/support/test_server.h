@@ -106,4 +106,8 @@ class test_server {
   std::thread thread_;
 };
 
+// A handler that answers every request on every connection with `response`,
+// until the client closes.
+test_server::handler answer_every_request(std::string response);
+
 }  // namespace test_support

@@ -1,6 +1,8 @@
 // The parts of the process settings as pure functions of their inputs: what
 // prepare_process_settings and proxy_for are made of, for their tests and
-// fuzzers (link authorsift_proxy_settings_internal to reach it).
+// fuzzers (link authorsift_proxy_settings_internal to reach it). Three
+// sections: the proxy variables and the proxy table (proxy_table.cpp), the
+// no-proxy list (no_proxy.cpp), the trust-store probe (trust_store.cpp).
 #pragma once
 
 #include <array>
@@ -24,6 +26,11 @@ inline constexpr std::string_view blank_characters = " \t\n\v\f\r";
 // Looks up an environment variable: its bytes, or none when it is not set.
 using env_lookup = std::function<std::optional<std::string>(std::string_view name)>;
 
+// The process's own environment, as an env_lookup (process_settings.cpp).
+std::optional<std::string> process_env(std::string_view name);
+
+// ---- The proxy variables and the proxy table (proxy_table.cpp) ----
+
 // One proxy variable's value read as a proxy address, or none when the
 // variable does not count: not UTF-8, empty or white space alone, not
 // parsable (also after putting "http://" before it), or a scheme other than
@@ -39,6 +46,8 @@ struct proxy_table {
 // CGI environment where HTTP_PROXY can come from a request's Proxy header);
 // HTTPS_PROXY, else https_proxy; then ALL_PROXY, else all_proxy, for both.
 proxy_table build_proxy_table(const env_lookup& env);
+
+// ---- The no-proxy list (no_proxy.cpp) ----
 
 // A no-proxy list: comma-separated items, each an IP address, an IP network
 // in CIDR notation, or a domain.
@@ -60,6 +69,8 @@ class no_proxy_list {
   std::vector<std::string> domains_;
   bool everything_ = false;  // the item "*"
 };
+
+// ---- The trust-store probe (trust_store.cpp) ----
 
 // Where the trust store lies, as far as the probe found one.
 struct trust_store_locations {
@@ -108,5 +119,10 @@ trust_store_locations probe_trust_store(
     const std::optional<std::string>& cert_file_variable,
     const std::optional<std::string>& cert_dir_variable,
     const std::function<bool(const std::string& path)>& exists);
+
+// The probe over the process's environment and file system: writes
+// SSL_CERT_FILE and SSL_CERT_DIR for what it found. Part of
+// prepare_process_settings, on the main thread before any other exists.
+void locate_trust_store();
 
 }  // namespace authorsift
