@@ -181,12 +181,22 @@ TEST(http_connect, refused_everywhere_is_a_tcp_connect_error) {
 }
 
 TEST(http_connect, resolver_failure_is_a_request_error) {
-  const auto r = fetch("https://nowhere.invalid/", {}, [](const std::string&, std::uint16_t) -> http::resolve_result {
-    return std::unexpected(std::string("Name or service not known"));
-  });
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().phase, http::failure_phase::request);
-  EXPECT_EQ(http::describe(r.error().cause), "dns error: Name or service not known");
+  struct case_ {
+    http::resolve_result answer;
+    const char* expected;
+  };
+  const case_ cases[] = {
+      {std::unexpected(std::string("Name or service not known")), "dns error: Name or service not known"},
+      // An answer without a single address connects nowhere.
+      {std::vector<std::string>{}, "dns error: no addresses for host"},
+  };
+  for (const case_& c : cases) {
+    const auto r = fetch("https://nowhere.invalid/", {},
+                         [&](const std::string&, std::uint16_t) { return c.answer; });
+    ASSERT_FALSE(r) << c.expected;
+    EXPECT_EQ(r.error().phase, http::failure_phase::request);
+    EXPECT_EQ(http::describe(r.error().cause), c.expected);
+  }
 }
 
 // An IPv6 listener on ::1 whose accept queue is full: Linux drops further
