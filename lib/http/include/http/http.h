@@ -36,33 +36,60 @@ struct proxy_endpoint {
 // Each enumerator says where it arises; the failure_phase it ends a get()
 // in is the phase that step belongs to.
 enum class error_code : std::uint8_t {
-  url_scheme_not_allowed,                  // the address is not one is_fetchable() accepts
-  tls_context,                             // OpenSSL's set-up or the client's TLS context could not be made
-  tls_setup,                               // a connection's SNI or peer name check could not be set
-  tls_handshake_failed,                    // the TLS handshake failed; the cause says why (verification too)
-  dns_error,                               // the host's name could not be resolved; the cause says why
-  resolver_thread_not_started,             // the thread that runs getaddrinfo could not be started
-  no_addresses_for_host,                   // the resolver answered with no IPv4 or IPv6 address
-  tcp_connect_error,                       // no address of the host accepted a connection
-  error_writing_to_proxy,                  // the CONNECT request could not be written to the proxy
-  error_reading_from_proxy,                // the proxy's reply to CONNECT could not be read
-  proxy_headers_too_long,                  // the proxy's 200 reply to CONNECT filled the reply buffer before its head ended
-  proxy_authentication_required,           // the proxy answered CONNECT with "HTTP/1.1 407"
-  unsuccessful_tunnel,                     // the proxy answered CONNECT with anything else but 200
-  unexpected_eof_while_tunneling,          // the proxy closed the stream before its reply to CONNECT was judged
-  error_writing_request,                   // the request could not be written to the connection
-  connection_error,                        // reading the response head failed; the cause says why
-  invalid_http_response,                   // the response head does not parse as HTTP/1.1
-  message_head_too_large,                  // the response head is over its byte or field limit
-  connection_closed_before_message_completed,  // the peer closed before the head, or the body, was whole
-  connection_closed_without_close_notify,  // TLS ended without close_notify before the body was whole
-  error_reading_body,                      // the body could not be read to its end; the cause says why
-  operation_timed_out,                     // a deadline passed: the head's or the body's
-  too_many_redirects,                      // ten addresses of one get() were redirects to follow
-  out_of_memory,                           // memory ran out (needs none of its own to say so)
-  out_of_memory_reading_trust_store,       // the trust store could not be read whole for lack of memory
-  openssl_out_of_memory,                   // OpenSSL found no memory on the way: the root of what it reported
-  reported,                                // words of the operating system, OpenSSL or the HTTP framing, as given (error::words)
+  // The address is not one is_fetchable() accepts.
+  url_scheme_not_allowed,
+  // OpenSSL's set-up or the client's TLS context could not be made.
+  tls_context,
+  // A connection's SNI or peer name check could not be set.
+  tls_setup,
+  // The TLS handshake failed; the cause says why (verification too).
+  tls_handshake_failed,
+  // The host's name could not be resolved; the cause says why.
+  dns_error,
+  // The thread that runs getaddrinfo could not be started.
+  resolver_thread_not_started,
+  // The resolver answered with no IPv4 or IPv6 address.
+  no_addresses_for_host,
+  // No address of the host accepted a connection.
+  tcp_connect_error,
+  // The CONNECT request could not be written to the proxy.
+  error_writing_to_proxy,
+  // The proxy's reply to CONNECT could not be read.
+  error_reading_from_proxy,
+  // The proxy's 200 reply to CONNECT filled the reply buffer before its head ended.
+  proxy_headers_too_long,
+  // The proxy answered CONNECT with "HTTP/1.1 407".
+  proxy_authentication_required,
+  // The proxy refused CONNECT: its reply is neither 200 nor "HTTP/1.1 407".
+  unsuccessful_tunnel,
+  // The proxy closed the stream before its reply to CONNECT was judged.
+  unexpected_eof_while_tunneling,
+  // The request could not be written to the connection.
+  error_writing_request,
+  // Reading the response head failed; the cause says why.
+  connection_error,
+  // The response head does not parse as HTTP/1.1.
+  invalid_http_response,
+  // The response head is over its byte or field limit.
+  message_head_too_large,
+  // The peer closed before the head, or the body, was whole.
+  connection_closed_before_message_completed,
+  // TLS ended without close_notify before the body was whole.
+  connection_closed_without_close_notify,
+  // The body could not be read to its end; the cause says why.
+  error_reading_body,
+  // A deadline passed: the head's or the body's.
+  operation_timed_out,
+  // Ten addresses of one get() were redirects to follow.
+  too_many_redirects,
+  // Memory ran out (needs none of its own to say so).
+  out_of_memory,
+  // The trust store could not be read whole for lack of memory.
+  out_of_memory_reading_trust_store,
+  // OpenSSL found no memory on the way: the root of what it reported.
+  openssl_out_of_memory,
+  // Words of the operating system, OpenSSL or the HTTP framing, as given (error::words).
+  reported,
 };
 std::string_view describe(error_code code);
 
