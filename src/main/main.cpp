@@ -37,7 +37,7 @@ class program_steps final : public scan_steps {
  public:
   std::expected<std::string, step_error> fetch(std::string_view address) override {
     auto page_text = fetch_page_text(address);
-    if (!page_text) return std::unexpected(page_text.error().describe());
+    if (!page_text) return std::unexpected(describe(page_text.error()));
     return std::move(*page_text);
   }
   std::expected<void, step_error> judge(std::int32_t issue_number, std::string page_text,

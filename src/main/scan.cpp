@@ -110,7 +110,7 @@ void word(const scan_abort& abort, Sink& sink) {
   sink.put(":");
   sink.put_number(abort.step.line());
   sink.put(" (");
-  sink.put(abort.what);
+  sink.put(abort.step_name);
   if (abort.issue_number) {
     sink.put(" of issue ");
     sink.put_number(*abort.issue_number);

@@ -1,6 +1,7 @@
 #include "page_fetch/page_fetch_internal.h"
 
 #include <new>
+#include <variant>
 
 #include "proxy_settings/proxy_settings.h"
 #include "response_text/response_text.h"
@@ -24,16 +25,26 @@ std::string_view kind_text(fetch_error_kind kind) {
   return "error";
 }
 
-std::string fetch_error::describe() const {
-  std::string text(kind_text(kind));
-  if (address) {
+namespace {
+
+struct cause_text {
+  std::string& text;
+  void operator()(const http::error& e) const { text += http::describe(e); }
+  void operator()(url::validation_error e) const { text += url::describe(e); }
+};
+
+}  // namespace
+
+std::string describe(const fetch_error& error) {
+  std::string text(kind_text(error.kind));
+  if (error.address) {
     text += " for url (";
-    text += *address;
+    text += *error.address;
     text += ")";
   }
-  if (cause) {
+  if (error.cause) {
     text += ": ";
-    text += http::describe(*cause);
+    std::visit(cause_text{text}, *error.cause);
   }
   return text;
 }
@@ -85,13 +96,10 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
 
     auto parsed_address = url::parse(address);
     if (!parsed_address) {
-      return std::unexpected(fetch_error{fetch_error_kind::builder_error, std::nullopt,
-                                         http::error(std::string(url::describe(parsed_address.error())))});
+      return std::unexpected(
+          fetch_error{fetch_error_kind::builder_error, std::nullopt, parsed_address.error()});
     }
-    const bool has_host = parsed_address->kind_of_host() != url::host_kind::none &&
-                          parsed_address->kind_of_host() != url::host_kind::empty;
-    if (!has_host ||
-        (parsed_address->scheme() != "http" && parsed_address->scheme() != "https")) {
+    if (!http::is_fetchable(*parsed_address)) {
       return std::unexpected(fetch_error{fetch_error_kind::builder_error, std::string(address),
                                          http::error(http::error_code::url_scheme_not_allowed)});
     }
@@ -101,12 +109,11 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
     options.proxy_for = [](const url::url_record& request_address) {
       return proxy_for(request_address);
     };
-    options.resolver = settings.resolver;
   } catch (const std::bad_alloc&) {
     return out_of_memory(fetch_error_kind::builder_error);
   }
 
-  auto fetched = http::get(*parsed, options);
+  auto fetched = http::get(*parsed, options, settings.resolver);
   if (!fetched) {
     try {
       return std::unexpected(error_of(fetched.error(), address));

@@ -11,7 +11,7 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
     std::string_view page_text) try {
   // The document first, then the selector, both afresh on every call;
   // they are released in the reverse order at the end of this scope.
-  using kind = judgement_error::kind;
+  using kind = judgement_error_kind;
   auto document = html::parse_document(page_text, {.scripting = true});
   if (!document && document.error() == html::parse_error::out_of_memory) {
     return std::unexpected(judgement_error{kind::out_of_memory});
@@ -29,18 +29,17 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
   return matches;
 } catch (const std::bad_alloc&) {
   // The parse, the selection or an inner HTML found no memory.
-  return std::unexpected(judgement_error{judgement_error::kind::out_of_memory});
+  return std::unexpected(judgement_error{judgement_error_kind::out_of_memory});
 }
 
 std::string describe(const judgement_error& error) {
-  switch (error.what) {
-    case judgement_error::kind::page_text_too_long:
+  switch (error.kind) {
+    case judgement_error_kind::page_text_too_long:
       return "page text of " + std::to_string(error.page_bytes) +
              " bytes: " + std::string(html::describe(html::parse_error::input_too_large));
-    case judgement_error::kind::selector_does_not_parse:
-      return "selector does not parse at offset " + std::to_string(error.selector.offset) + ": " +
-             std::string(selectors::describe(error.selector.what));
-    case judgement_error::kind::out_of_memory:
+    case judgement_error_kind::selector_does_not_parse:
+      return "selector does not parse " + selectors::describe(error.selector);
+    case judgement_error_kind::out_of_memory:
       break;
   }
   // Fits the string's own room: no memory is needed to say it.

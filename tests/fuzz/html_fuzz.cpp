@@ -255,7 +255,7 @@ void check_error_reports(std::string_view text, const html::document& plain) {
   options.on_error = [&](const html::parse_error_info& e) {
     ++reported;
     if (e.line < 1 || e.line > lines || e.column < 1) fuzz::fail("parse error outside the text");
-    if (html::parse_error_name(e.code) == "unknown-parse-error") fuzz::fail("parse error without a code");
+    if (html::describe(e.kind) == "unknown-parse-error") fuzz::fail("parse error without a code");
   };
   const auto doc = html::parse_document(text, options);
   if (!doc) fuzz::fail("document parse failed");

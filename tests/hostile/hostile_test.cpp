@@ -63,7 +63,7 @@ TEST_P(hostile_servers, end_as_the_table_says) {
   EXPECT_LT(took, slow ? deadline + 1500ms : roomy_deadline / 2);
   switch (s.expected) {
     case hostile::outcome::page_text:
-      ASSERT_TRUE(result.has_value()) << result.error().describe();
+      ASSERT_TRUE(result.has_value()) << describe(result.error());
       EXPECT_EQ(*result, s.text);
       break;
     case hostile::outcome::request_error:
@@ -73,15 +73,17 @@ TEST_P(hostile_servers, end_as_the_table_says) {
       const fetch_error_kind want = s.expected == hostile::outcome::request_error ? fetch_error_kind::request_error
                                     : s.expected == hostile::outcome::body_error ? fetch_error_kind::body_error
                                                                                  : fetch_error_kind::decode_error;
-      EXPECT_EQ(kind_name(result.error().kind), kind_name(want)) << result.error().describe();
+      EXPECT_EQ(kind_name(result.error().kind), kind_name(want)) << describe(result.error());
       // Only a request error names the address, and then the one requested.
       if (want == fetch_error_kind::request_error) {
         EXPECT_EQ(result.error().address.value_or(""), requested);
       } else {
-        EXPECT_FALSE(result.error().address.has_value()) << result.error().describe();
+        EXPECT_FALSE(result.error().address.has_value()) << describe(result.error());
       }
       ASSERT_TRUE(result.error().cause.has_value());
-      EXPECT_NE(result.error().cause->text().find(s.cause), std::string::npos) << result.error().describe();
+      const auto* cause = std::get_if<http::error>(&*result.error().cause);
+      ASSERT_NE(cause, nullptr) << describe(result.error());
+      EXPECT_NE(cause->text().find(s.cause), std::string::npos) << describe(result.error());
       if (slow) {
         EXPECT_GE(took, deadline);
       }

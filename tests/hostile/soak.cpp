@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     if (!outcome_matches(s, result)) {
       ++wrong;
       std::fprintf(stderr, "fetch %ld (%s): %s\n", i, s.name,
-                   result ? "page text" : result.error().describe().c_str());
+                   result ? "page text" : describe(result.error()).c_str());
     }
     servers[k]->wait_idle(std::chrono::seconds(5));
     if (i == warm_up || i % 1000 == 0 || i == fetches) {

@@ -27,7 +27,7 @@ reporting_parse parse_reporting(std::string_view text) {
   reporting_parse out;
   html::parse_options options;
   options.on_error = [&out](const html::parse_error_info& e) {
-    out.errors.push_back(std::string(html::parse_error_name(e.code)) + " " + std::to_string(e.line) + ":" +
+    out.errors.push_back(std::string(html::describe(e.kind)) + " " + std::to_string(e.line) + ":" +
                          std::to_string(e.column));
   };
   auto doc = html::parse_document(text, options);
@@ -73,14 +73,14 @@ TEST(parse_errors, tree_construction_names_the_rule_and_the_token) {
 }
 
 TEST(parse_errors, every_code_has_its_hyphenated_name) {
-  EXPECT_EQ(html::parse_error_name(html::parse_error_code::eof_in_tag), "eof-in-tag");
-  EXPECT_EQ(html::parse_error_name(html::parse_error_code::abrupt_closing_of_empty_comment),
+  EXPECT_EQ(html::describe(html::parse_error_code::eof_in_tag), "eof-in-tag");
+  EXPECT_EQ(html::describe(html::parse_error_code::abrupt_closing_of_empty_comment),
             "abrupt-closing-of-empty-comment");
-  EXPECT_EQ(html::parse_error_name(html::parse_error_code::unexpected_character_in_table),
+  EXPECT_EQ(html::describe(html::parse_error_code::unexpected_character_in_table),
             "unexpected-character-in-table");
   strings names;
   for (int c = 0; c <= static_cast<int>(html::parse_error_code::unexpected_character_in_table); ++c) {
-    const std::string name(html::parse_error_name(static_cast<html::parse_error_code>(c)));
+    const std::string name(html::describe(static_cast<html::parse_error_code>(c)));
     EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string::npos) << name;
     names.push_back(name);
   }

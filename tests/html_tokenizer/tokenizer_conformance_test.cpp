@@ -130,7 +130,7 @@ tokenizer_run tokenize(std::string_view input, html::tokenizer_state state,
                        const std::optional<std::string>& last_start_tag) {
   tokenizer_run run;
   const std::function<void(const html::parse_error_info&)> sink = [&run](const html::parse_error_info& e) {
-    run.errors.push_back(error_line(html::parse_error_name(e.code), e.line, e.column));
+    run.errors.push_back(error_line(html::describe(e.kind), e.line, e.column));
   };
   html::tokenizer t(input);
   t.set_error_sink(&sink);

@@ -205,7 +205,7 @@ struct reported_errors {
 reported_errors errors_of(std::string_view input, bool with_sink = true) {
   reported_errors out;
   const std::function<void(const html::parse_error_info&)> sink = [&out](const html::parse_error_info& e) {
-    out.errors.push_back(std::string(html::parse_error_name(e.code)) + " " + std::to_string(e.line) + ":" +
+    out.errors.push_back(std::string(html::describe(e.kind)) + " " + std::to_string(e.line) + ":" +
                          std::to_string(e.column));
   };
   html::tokenizer t(input);

@@ -176,14 +176,22 @@ TEST(http_connect, refused_everywhere_is_a_tcp_connect_error) {
 }
 
 TEST(http_connect, resolver_failure_is_a_request_error) {
-  http::client_options options;
-  options.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
-    return std::unexpected(std::string("Name or service not known"));
+  struct case_ {
+    http::resolve_result answer;
+    const char* expected;
   };
-  const auto r = fetch("https://nowhere.invalid/", options);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().phase, http::failure_phase::request);
-  EXPECT_EQ(http::describe(r.error().cause), "dns error: Name or service not known");
+  const case_ cases[] = {
+      {std::unexpected(std::string("Name or service not known")), "dns error: Name or service not known"},
+      // An answer without a single address connects nowhere.
+      {std::vector<std::string>{}, "dns error: no addresses for host"},
+  };
+  for (const case_& c : cases) {
+    const auto r = fetch("https://nowhere.invalid/", {},
+                         [&](const std::string&, std::uint16_t) { return c.answer; });
+    ASSERT_FALSE(r) << c.expected;
+    EXPECT_EQ(r.error().phase, http::failure_phase::request);
+    EXPECT_EQ(http::describe(r.error().cause), c.expected);
+  }
 }
 
 // An IPv6 listener on ::1 whose accept queue is full: Linux drops further
@@ -213,13 +221,11 @@ class silent_ipv6_port {
   bool ok_ = false;
 };
 
-http::client_options resolving_to(std::vector<std::string> addresses) {
-  http::client_options options;
-  options.resolver = [addresses](const std::string& host, std::uint16_t) -> http::resolve_result {
+http::stand_in_resolver resolving_to(std::vector<std::string> addresses) {
+  return [addresses](const std::string& host, std::uint16_t) -> http::resolve_result {
     EXPECT_EQ(host, "localhost");
     return addresses;
   };
-  return options;
 }
 
 TEST(http_connect, other_family_starts_300_ms_after_a_silent_first_family) {
@@ -227,7 +233,7 @@ TEST(http_connect, other_family_starts_300_ms_after_a_silent_first_family) {
   silent_ipv6_port silent(server.port());
   ASSERT_TRUE(silent.ok()) << "could not set up a silent [::1] port";
   const auto start = std::chrono::steady_clock::now();
-  const auto r = fetch(local(server.port()), resolving_to({"::1", "127.0.0.1"}));
+  const auto r = fetch(local(server.port()), {}, resolving_to({"::1", "127.0.0.1"}));
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_EQ(r->body, "by IPv4");
@@ -239,7 +245,7 @@ TEST(http_connect, other_family_starts_at_once_when_the_first_has_failed) {
   test_server server(answer_every_request(http_response(200, "by IPv4")), certificates().localhost);
   // Nothing listens on [::1] at this port: refused at once.
   const auto start = std::chrono::steady_clock::now();
-  const auto r = fetch(local(server.port()), resolving_to({"::1", "::1", "127.0.0.1"}));
+  const auto r = fetch(local(server.port()), {}, resolving_to({"::1", "::1", "127.0.0.1"}));
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_LT(took, 250ms);
@@ -249,7 +255,7 @@ TEST(http_connect, within_a_family_addresses_are_tried_in_order) {
   test_server server(answer_every_request(http_response(200, "by IPv6")), certificates().localhost,
                      true);
   // 127.0.0.2 refuses; the IPv6 address, second family, comes at once after.
-  const auto r = fetch(local(server.port()), resolving_to({"127.0.0.2", "127.0.0.3", "::1"}));
+  const auto r = fetch(local(server.port()), {}, resolving_to({"127.0.0.2", "127.0.0.3", "::1"}));
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_EQ(r->body, "by IPv6");
 }

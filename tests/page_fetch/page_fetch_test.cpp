@@ -41,15 +41,15 @@ std::expected<std::string, fetch_error> fetch(const std::string& address,
 }
 
 std::string description(const std::expected<std::string, fetch_error>& r) {
-  return r ? "page text: " + *r : r.error().describe();
+  return r ? "page text: " + *r : describe(r.error());
 }
 
 TEST(page_fetch_fetch_error, description_is_kind_address_then_causes) {
   const fetch_error plain{fetch_error_kind::body_error, std::nullopt, std::nullopt};
-  EXPECT_EQ(plain.describe(), "request or response body error");
+  EXPECT_EQ(describe(plain), "request or response body error");
   const fetch_error full{fetch_error_kind::request_error, "https://h/x",
                          http::error(http::error_code::tcp_connect_error, http::error("Connection refused"))};
-  EXPECT_EQ(full.describe(),
+  EXPECT_EQ(describe(full),
             "error sending request for url (https://h/x): tcp connect error: Connection refused");
   EXPECT_EQ(authorsift::kind_text(fetch_error_kind::builder_error), "builder error");
   EXPECT_EQ(authorsift::kind_text(fetch_error_kind::redirect_error), "error following redirect");
@@ -61,16 +61,19 @@ TEST(page_fetch_builder_error, unparsable_or_not_http) {
   ASSERT_FALSE(unparsable);
   EXPECT_EQ(unparsable.error().kind, fetch_error_kind::builder_error);
   EXPECT_FALSE(unparsable.error().address);
+  // The URL parser's failure is kept as its value; its words are made when
+  // the error is described.
   ASSERT_TRUE(unparsable.error().cause);
-  EXPECT_FALSE(unparsable.error().cause->text().empty());
-  EXPECT_TRUE(unparsable.error().describe().starts_with("builder error: "))
-      << unparsable.error().describe();
+  const auto* why = std::get_if<url::validation_error>(&*unparsable.error().cause);
+  ASSERT_NE(why, nullptr) << describe(unparsable.error());
+  EXPECT_EQ(*why, url::validation_error::missing_scheme_non_relative_url);
+  EXPECT_EQ(describe(unparsable.error()), "builder error: missing-scheme-non-relative-URL");
 
   for (const std::string address : {"mailto:someone@example.test", "file:///etc/hosts",
                                     "ftp://example.test/", "wss://example.test/"}) {
     const auto r = authorsift::fetch_page_text(address);
     ASSERT_FALSE(r) << address;
-    EXPECT_EQ(r.error().describe(),
+    EXPECT_EQ(describe(r.error()),
               "builder error for url (" + address + "): URL scheme is not allowed");
   }
 }
@@ -138,7 +141,7 @@ TEST(page_fetch_failures, kinds_and_where_the_address_is_attached) {
     if (const auto at = expected.find("{}"); at != std::string::npos) {
       expected.replace(at, 2, address);
     }
-    EXPECT_EQ(r.error().describe(), expected) << c.name;
+    EXPECT_EQ(describe(r.error()), expected) << c.name;
   }
 }
 
@@ -153,9 +156,9 @@ TEST(page_fetch_failures, untrusted_certificate_is_a_request_error_for_the_addre
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, fetch_error_kind::request_error);
   EXPECT_EQ(r.error().address, address);
-  EXPECT_TRUE(r.error().describe().starts_with("error sending request for url (" + address +
+  EXPECT_TRUE(describe(r.error()).starts_with("error sending request for url (" + address +
                                                "): tls handshake failed: "))
-      << r.error().describe();
+      << describe(r.error());
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(selector_parse, accepts_the_supported_grammar) {
       EXPECT_FALSE(parsed) << c.text;
       continue;
     }
-    ASSERT_TRUE(parsed) << c.text << ": " << selectors::describe(parsed.error().what);
+    ASSERT_TRUE(parsed) << c.text << ": " << selectors::describe(parsed.error());
     EXPECT_EQ(render(*parsed), c.parsed) << c.text;
   }
 }
@@ -74,7 +74,7 @@ TEST(selector_parse, rejects_everything_else_with_a_position) {
   }
   struct case_ {
     const char* text;
-    selectors::syntax_error what;
+    selectors::syntax_error kind;
     std::size_t offset;
   };
   using selectors::syntax_error;
@@ -90,7 +90,7 @@ TEST(selector_parse, rejects_everything_else_with_a_position) {
   for (const case_& c : located) {
     auto parsed = selectors::parse(c.text);
     ASSERT_FALSE(parsed) << c.text;
-    EXPECT_EQ(parsed.error().what, c.what) << c.text << ": " << selectors::describe(parsed.error().what);
+    EXPECT_EQ(parsed.error().kind, c.kind) << c.text << ": " << selectors::describe(parsed.error());
     EXPECT_EQ(parsed.error().offset, c.offset) << c.text;
   }
 }

@@ -106,9 +106,9 @@ TEST_F(out_of_memory, each_phase_is_its_own_error_with_the_cause_in_words) {
       result = authorsift::fetch_page_text(address(peer.port()), settings());
     }
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(kind_name(result.error().kind), kind_name(p.kind)) << result.error().describe();
-    EXPECT_NE(result.error().describe().find("out of memory"), std::string::npos)
-        << result.error().describe();
+    EXPECT_EQ(kind_name(result.error().kind), kind_name(p.kind)) << describe(result.error());
+    EXPECT_NE(describe(result.error()).find("out of memory"), std::string::npos)
+        << describe(result.error());
     EXPECT_EQ(result.error().address.has_value(), p.kind == fetch_error_kind::request_error);
     EXPECT_TRUE(peer.wait_idle(5s));
     EXPECT_EQ(hostile::open_descriptors(), fds);
@@ -247,7 +247,7 @@ TEST_F(out_of_memory, the_resolver_thread_carries_its_failure_back) {
   s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result { throw std::bad_alloc(); };
   auto thrown = authorsift::fetch_page_text(address(peer.port()), s);
   ASSERT_FALSE(thrown.has_value());
-  EXPECT_EQ(thrown.error().describe(),
+  EXPECT_EQ(describe(thrown.error()),
             "error sending request for url (" + address(peer.port()) + "): out of memory");
 
   fail_thread_arm(1);
@@ -255,9 +255,9 @@ TEST_F(out_of_memory, the_resolver_thread_carries_its_failure_back) {
   fail_thread_arm(0);
   ASSERT_FALSE(unstarted.has_value());
   EXPECT_EQ(kind_name(unstarted.error().kind), kind_name(fetch_error_kind::request_error));
-  EXPECT_NE(unstarted.error().describe().find("cannot start the resolver thread: Resource temporarily unavailable"),
+  EXPECT_NE(describe(unstarted.error()).find("cannot start the resolver thread: Resource temporarily unavailable"),
             std::string::npos)
-      << unstarted.error().describe();
+      << describe(unstarted.error());
   EXPECT_EQ(hostile::open_descriptors(), fds);
   EXPECT_EQ(hostile::threads(), threads);
 }
@@ -288,7 +288,7 @@ TEST_F(out_of_memory, descriptors_running_out_are_builder_or_request_errors) {
       EXPECT_EQ(*result, "ok");
       break;
     }
-    const std::string why = result.error().describe();
+    const std::string why = describe(result.error());
     if (why.ends_with("operation timed out")) break;
     seen.push_back(why);
     EXPECT_TRUE(result.error().kind == fetch_error_kind::builder_error ||

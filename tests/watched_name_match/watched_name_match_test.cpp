@@ -135,7 +135,7 @@ TEST(find_watched_links, realistic_generated_pages) {
 
 // The words each judgement error is shown with in the scan abort.
 TEST(judgement_error, described_in_words) {
-  using kind = authorsift::judgement_error::kind;
+  using kind = authorsift::judgement_error_kind;
   EXPECT_EQ(authorsift::describe({kind::out_of_memory}), "out of memory");
   EXPECT_EQ(authorsift::describe({kind::page_text_too_long, 4294967296u}),
             "page text of 4294967296 bytes: " +

@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   const std::function<void(const html::parse_error_info&)> sink = [&errors](const html::parse_error_info& e) {
     if (!errors.empty()) errors += ", ";
     errors += "{\"code\": ";
-    append_json_string(errors, html::parse_error_name(e.code));
+    append_json_string(errors, html::describe(e.kind));
     errors += ", \"line\": " + std::to_string(e.line) + ", \"col\": " + std::to_string(e.column) + "}";
   };
   html::tokenizer t(text);

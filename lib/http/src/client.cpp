@@ -29,8 +29,9 @@ struct exchange_result {
 
 class client {
  public:
-  client(const client_options& options, tls_context_handle context)
-      : options_(options), tls_(context.release()) {}
+  client(const client_options& options, const stand_in_resolver& resolver,
+         tls_context_handle context)
+      : options_(options), resolver_(resolver), tls_(context.release()) {}
 
   std::expected<response, failure> get(const url::url_record& address);
 
@@ -52,6 +53,7 @@ class client {
   void keep_if_reusable(exchange_result& done);
 
   const client_options& options_;
+  const stand_in_resolver& resolver_;
   asio::io_context io_{1};
   ssl::context tls_;
   // Declared after the io_context and the TLS context: connections go first.
@@ -141,7 +143,7 @@ std::expected<std::unique_ptr<connection>, step_failure> client::open_connection
     const std::string& key, clock::time_point deadline) {
   const std::string host = proxy ? proxy->host : target.hostname();
   const std::uint16_t port = proxy ? proxy->port : target.effective_port().value_or(0);
-  auto endpoints = resolve(io_, host, port, options_, deadline);
+  auto endpoints = resolve(io_, host, port, resolver_, deadline);
   if (!endpoints) return std::unexpected(std::move(endpoints.error()));
   auto socket = connect_dual_stack(io_, *endpoints, deadline);
   if (!socket) return std::unexpected(std::move(socket.error()));
@@ -205,9 +207,7 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
 }
 
 std::expected<response, failure> client::get(const url::url_record& address) {
-  if ((address.scheme() != "http" && address.scheme() != "https") ||
-      address.kind_of_host() == url::host_kind::none ||
-      address.kind_of_host() == url::host_kind::empty) {
+  if (!is_fetchable(address)) {
     return std::unexpected(failure{failure_phase::build, error(error_code::url_scheme_not_allowed)});
   }
   const clock::time_point head_deadline = clock::now() + options_.head_timeout;
@@ -256,7 +256,8 @@ error with_root_cause(const error& e, error_code root) {
 }
 
 std::expected<response, failure> fetch(const url::url_record& address,
-                                       const client_options& options) {
+                                       const client_options& options,
+                                       const stand_in_resolver& resolver) {
   // Memory running out is a failure of the phase it happens in, said in
   // words; the error made for it needs no memory of its own.
   const auto out_of_memory = [](failure_phase phase) {
@@ -266,7 +267,7 @@ std::expected<response, failure> fetch(const url::url_record& address,
   try {
     auto context = detail::make_tls_context();
     if (!context) return std::unexpected(failure{failure_phase::build, std::move(context.error())});
-    client = std::make_unique<detail::client>(options, std::move(*context));
+    client = std::make_unique<detail::client>(options, resolver, std::move(*context));
   } catch (const std::bad_alloc&) {
     return out_of_memory(failure_phase::build);
   } catch (const std::exception& e) {
@@ -285,11 +286,22 @@ std::expected<response, failure> fetch(const url::url_record& address,
 
 }  // namespace
 
+bool is_fetchable(const url::url_record& address) {
+  return (address.scheme() == "http" || address.scheme() == "https") &&
+         address.kind_of_host() != url::host_kind::none &&
+         address.kind_of_host() != url::host_kind::empty;
+}
+
 std::expected<response, failure> get(const url::url_record& address,
                                      const client_options& options) {
+  return get(address, options, stand_in_resolver{});
+}
+
+std::expected<response, failure> get(const url::url_record& address, const client_options& options,
+                                     const stand_in_resolver& resolver) {
   detail::watch_openssl_memory();
   const std::uint64_t openssl_failures = detail::openssl_allocation_failures();
-  auto result = fetch(address, options);
+  auto result = fetch(address, options, resolver);
   if (!result && detail::openssl_allocation_failures() != openssl_failures) {
     // OpenSSL found no memory on the way, and what it reported instead is
     // what followed from that: said so at the end of the causes.

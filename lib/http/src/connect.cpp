@@ -48,8 +48,8 @@ std::expected<std::vector<tcp::endpoint>, std::string> system_resolve(
 }
 
 std::expected<std::vector<tcp::endpoint>, std::string> hooked_resolve(
-    const client_options& options, const std::string& host, std::uint16_t port) {
-  resolve_result names = options.resolver(host, port);
+    const stand_in_resolver& stand_in, const std::string& host, std::uint16_t port) {
+  resolve_result names = stand_in(host, port);
   if (!names) return std::unexpected(names.error());
   std::vector<tcp::endpoint> endpoints;
   for (const std::string& ip : *names) {
@@ -72,7 +72,7 @@ std::string_view unbracketed(std::string_view host) {
 
 std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
     asio::io_context& io, const std::string& host, std::uint16_t port,
-    const client_options& options, clock::time_point deadline) {
+    const stand_in_resolver& stand_in, clock::time_point deadline) {
   boost::system::error_code literal_ec;
   const auto literal = asio::ip::make_address(std::string(unbracketed(host)), literal_ec);
   if (!literal_ec) return std::vector<tcp::endpoint>{tcp::endpoint(literal, port)};
@@ -90,7 +90,7 @@ std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
   try {
     worker = std::thread([&] {
       try {
-        result = options.resolver ? hooked_resolve(options, host, port) : system_resolve(host, port);
+        result = stand_in ? hooked_resolve(stand_in, host, port) : system_resolve(host, port);
       } catch (...) {
         thrown = std::current_exception();
       }

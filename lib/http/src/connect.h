@@ -8,27 +8,20 @@
 #include <vector>
 
 #include "event_loop.h"
-#include "http/http.h"
+#include "http/http_internal.h"
+#include "step_failure.h"
 
 namespace http::detail {
 
 using tcp = asio::ip::tcp;
 
-// Why a step ended without its result.
-struct step_failure {
-  error cause;
-  bool timed_out = false;
-};
-
-inline step_failure timed_out() { return step_failure{error(error_code::operation_timed_out), true}; }
-
 // The addresses of `host` (a name, an IPv4 literal, or an IPv6 literal with
 // or without brackets). A literal is used as it is; a name is resolved with
-// getaddrinfo (or the test resolver) on a thread of its own that has ended
-// when this returns.
+// getaddrinfo (or `stand_in` when it is set) on a thread of its own that has
+// ended when this returns.
 std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
     asio::io_context& io, const std::string& host, std::uint16_t port,
-    const client_options& options, clock::time_point deadline);
+    const stand_in_resolver& stand_in, clock::time_point deadline);
 
 // Connects to the first of `endpoints` that accepts, trying the group of the
 // first endpoint's family in order at once and the other family's group 300

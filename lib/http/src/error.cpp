@@ -1,4 +1,10 @@
+// The words of lib/http's errors, made only where they are shown, and what
+// counts as the end of a stream for every step that reads.
+#include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
+
 #include "http/http.h"
+#include "step_failure.h"
 
 namespace http {
 
@@ -45,3 +51,11 @@ std::string describe(const error& e) {
 }
 
 }  // namespace http
+
+namespace http::detail {
+
+bool is_end_of_stream(const boost::system::error_code& ec) {
+  return ec == boost::asio::error::eof || ec == boost::asio::ssl::error::stream_truncated;
+}
+
+}  // namespace http::detail

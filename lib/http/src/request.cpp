@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "http/http.h"
 #include "url/url.h"
 
 namespace http::detail {
@@ -79,12 +80,7 @@ std::optional<url::url_record> redirect_target(std::uint16_t status,
   if (std::find(followed.begin(), followed.end(), status) == followed.end()) return std::nullopt;
   if (!location || !is_utf8(*location)) return std::nullopt;
   auto target = url::parse(*location, &current);
-  if (!target) return std::nullopt;
-  if (target->scheme() != "http" && target->scheme() != "https") return std::nullopt;
-  if (target->kind_of_host() == url::host_kind::none ||
-      target->kind_of_host() == url::host_kind::empty) {
-    return std::nullopt;
-  }
+  if (!target || !is_fetchable(*target)) return std::nullopt;
   return std::move(*target);
 }
 

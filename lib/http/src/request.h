@@ -33,7 +33,8 @@ std::string serialize_request(const url::url_record& target, const field_list& f
 
 // The address a response redirects to, when it is a redirect this client
 // follows: status 301, 302, 303, 307 or 308 and a first Location field that
-// is UTF-8 and resolves against `current` to an http or https URL with a host.
+// is UTF-8 and resolves against `current` to an address is_fetchable()
+// accepts.
 std::optional<url::url_record> redirect_target(std::uint16_t status,
                                                const std::optional<std::string>& location,
                                                const url::url_record& current);

@@ -27,10 +27,6 @@ io_result read_more(byte_stream& in, std::vector<char>& buffer, std::size_t room
 
 }  // namespace
 
-bool is_end_of_stream(const boost::system::error_code& ec) {
-  return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
-}
-
 std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
     byte_stream& in, clock::time_point deadline) {
   bool received_any = false;

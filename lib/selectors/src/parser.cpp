@@ -184,8 +184,8 @@ class parser {
   }
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
-  std::unexpected<selector_error> error(syntax_error what) const {
-    return std::unexpected(selector_error{what, pos_});
+  std::unexpected<selector_error> error(syntax_error kind) const {
+    return std::unexpected(selector_error{kind, pos_});
   }
 
   std::string_view text_;
@@ -221,6 +221,10 @@ std::string_view describe(syntax_error error) {
     case syntax_error::number_too_large: return "number too large";
   }
   return "selector syntax error";
+}
+
+std::string describe(const selector_error& error) {
+  return "at offset " + std::to_string(error.offset) + ": " + std::string(describe(error.kind));
 }
 
 }  // namespace selectors

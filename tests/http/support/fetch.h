@@ -5,21 +5,22 @@
 
 #include <string>
 
-#include "http/http.h"
+#include "http/http_internal.h"
 #include "shared_pki.h"
 #include "url/url.h"
 
 namespace test_support {
 
 inline std::expected<http::response, http::failure> fetch(const std::string& address,
-                                                          const http::client_options& options = {}) {
+                                                          const http::client_options& options = {},
+                                                          const http::stand_in_resolver& resolver = {}) {
   certificates();  // SSL_CERT_FILE names the test CA before any context exists
   auto parsed = url::parse(address);
   if (!parsed) {
     ADD_FAILURE() << "test address does not parse: " << address;
     return std::unexpected(http::failure{http::failure_phase::build, http::error("bad test address")});
   }
-  return http::get(*parsed, options);
+  return http::get(*parsed, options, resolver);
 }
 
 inline std::string text_of(const std::expected<http::response, http::failure>& r) {

@@ -189,7 +189,7 @@ enum class parse_error_code : std::uint8_t {
 // The code as the HTML Standard and html5lib-tests spell it, in lower case
 // with hyphens ("eof-in-tag"); the tree construction codes likewise
 // ("unexpected-end-tag").
-std::string_view parse_error_name(parse_error_code code);
+std::string_view describe(parse_error_code code);
 
 // One parse error and where it is: line and column count from 1 as
 // html5lib-tests count them, after the input's newlines are normalised
@@ -202,7 +202,7 @@ std::string_view parse_error_name(parse_error_code code);
 // start of the token it was processing, or at the character concerned in a
 // run of text.
 struct parse_error_info {
-  parse_error_code code;
+  parse_error_code kind;
   std::size_t line;
   std::size_t column;
 };

@@ -4,7 +4,7 @@
 
 namespace html {
 
-std::string_view parse_error_name(parse_error_code code) {
+std::string_view describe(parse_error_code code) {
   switch (code) {
     case parse_error_code::abrupt_closing_of_empty_comment: return "abrupt-closing-of-empty-comment";
     case parse_error_code::abrupt_doctype_public_identifier: return "abrupt-doctype-public-identifier";

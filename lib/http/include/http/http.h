@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace url {
 class url_record;
@@ -34,48 +33,75 @@ struct proxy_endpoint {
 };
 
 // What went wrong at one step of an exchange; describe() gives the words.
+// Each enumerator says where it arises; the failure_phase it ends a get()
+// in is the phase that step belongs to.
 enum class error_code : std::uint8_t {
+  // The address is not one is_fetchable() accepts.
   url_scheme_not_allowed,
+  // OpenSSL's set-up or the client's TLS context could not be made.
   tls_context,
+  // A connection's SNI or peer name check could not be set.
   tls_setup,
+  // The TLS handshake failed; the cause says why (verification too).
   tls_handshake_failed,
+  // The host's name could not be resolved; the cause says why.
   dns_error,
+  // The thread that runs getaddrinfo could not be started.
   resolver_thread_not_started,
+  // The resolver answered with no IPv4 or IPv6 address.
   no_addresses_for_host,
+  // No address of the host accepted a connection.
   tcp_connect_error,
+  // The CONNECT request could not be written to the proxy.
   error_writing_to_proxy,
+  // The proxy's reply to CONNECT could not be read.
   error_reading_from_proxy,
+  // The proxy's 200 reply to CONNECT filled the reply buffer before its head ended.
   proxy_headers_too_long,
+  // The proxy answered CONNECT with "HTTP/1.1 407".
   proxy_authentication_required,
+  // The proxy refused CONNECT: its reply is neither 200 nor "HTTP/1.1 407".
   unsuccessful_tunnel,
+  // The proxy closed the stream before its reply to CONNECT was judged.
   unexpected_eof_while_tunneling,
+  // The request could not be written to the connection.
   error_writing_request,
+  // Reading the response head failed; the cause says why.
   connection_error,
+  // The response head does not parse as HTTP/1.1.
   invalid_http_response,
+  // The response head is over its byte or field limit.
   message_head_too_large,
+  // The peer closed before the head, or the body, was whole.
   connection_closed_before_message_completed,
+  // TLS ended without close_notify before the body was whole.
   connection_closed_without_close_notify,
+  // The body could not be read to its end; the cause says why.
   error_reading_body,
+  // A deadline passed: the head's or the body's.
   operation_timed_out,
+  // Ten addresses of one get() were redirects to follow.
   too_many_redirects,
+  // Memory ran out (needs none of its own to say so).
   out_of_memory,
+  // The trust store could not be read whole for lack of memory.
   out_of_memory_reading_trust_store,
+  // OpenSSL found no memory on the way: the root of what it reported.
   openssl_out_of_memory,
-  // Words of the operating system, OpenSSL, the HTTP framing or the URL
-  // parser, carried as they were given (error::words).
+  // Words of the operating system, OpenSSL or the HTTP framing, as given (error::words).
   reported,
 };
 std::string_view describe(error_code code);
 
 // An error with the chain of errors beneath it, outermost first.
 struct error {
-  error_code code = error_code::reported;
+  error_code kind = error_code::reported;
   std::string words;  // for error_code::reported
   std::shared_ptr<const error> cause;
 
-  explicit error(error_code c) : code(c) {}
+  explicit error(error_code c) : kind(c) {}
   error(error_code c, error beneath)
-      : code(c), cause(std::make_shared<const error>(std::move(beneath))) {}
+      : kind(c), cause(std::make_shared<const error>(std::move(beneath))) {}
   // Words reported by what lies beneath the client (errno's, OpenSSL's).
   explicit error(std::string reported_words) : words(std::move(reported_words)) {}
   error(std::string reported_words, error beneath)
@@ -84,7 +110,7 @@ struct error {
 
   // This error's own words, without its causes.
   std::string_view text() const {
-    return code == error_code::reported ? std::string_view(words) : describe(code);
+    return kind == error_code::reported ? std::string_view(words) : describe(kind);
   }
 };
 
@@ -113,10 +139,6 @@ struct response {
   std::string body;
 };
 
-// Numeric IP addresses for a host, in the resolver's order, or the
-// resolver's error text.
-using resolve_result = std::expected<std::vector<std::string>, std::string>;
-
 struct client_options {
   // From handing over the request to the final response head, redirects
   // included; and, separately, from the start of the body read to its end.
@@ -125,12 +147,14 @@ struct client_options {
   // Asked once per request (each redirect hop too) which proxy to use.
   // Empty, or returning nothing: the request goes directly.
   std::function<std::optional<proxy_endpoint>(const url::url_record&)> proxy_for;
-  // Replaces getaddrinfo, e.g. to pin a name to a test address; still
-  // called off the driving thread.
-  std::function<resolve_result(const std::string& host, std::uint16_t port)> resolver;
 };
 
-// One GET of `address` (an http or https URL with a host) with redirects.
+// Whether the client may fetch `address`: its scheme is http or https and
+// it has a host that is neither null nor empty. get() refuses any other
+// address, and a redirect is followed only to one that passes.
+bool is_fetchable(const url::url_record& address);
+
+// One GET of `address` (one is_fetchable() accepts) with redirects.
 // Nothing is thrown: memory running out is a failure of the phase it
 // happens in, with the cause "out of memory", and so is an exception on one
 // of the client's own threads, carried back to the caller's.

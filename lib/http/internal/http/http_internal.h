@@ -1,7 +1,8 @@
-// lib/http's parts on their own, for its tests, fuzzers and benchmarks: the
-// response reader over any byte source, the CONNECT request and the
-// judgement of a proxy's reply, and the client's TLS set-up. Not for users
-// of the library (link authorsift_http_internal to reach it).
+// lib/http's parts on their own, for its tests, fuzzers and benchmarks: get()
+// with a stand-in resolver, the response reader over any byte source, the
+// CONNECT request and the judgement of a proxy's reply, and the client's TLS
+// set-up. Not for users of the library (link authorsift_http_internal to
+// reach it).
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "http/http.h"
 
 namespace http {
+
+// Numeric IP addresses for a host, in the resolver's order, or the
+// resolver's error text.
+using resolve_result = std::expected<std::vector<std::string>, std::string>;
+// Stands in for getaddrinfo, e.g. to pin a name to a test address; called
+// off the driving thread as getaddrinfo is.
+using stand_in_resolver = std::function<resolve_result(const std::string& host, std::uint16_t port)>;
+// get() with names resolved by `resolver` (by getaddrinfo when it is empty).
+std::expected<response, failure> get(const url::url_record& address, const client_options& options,
+                                     const stand_in_resolver& resolver);
 
 // The response reader on its own, over any source of bytes: one response
 // read as get() reads each from its connection (interim 1xx responses

@@ -57,9 +57,11 @@ enum class syntax_error : std::uint8_t {
 std::string_view describe(syntax_error error);
 
 struct selector_error {
-  syntax_error what;
+  syntax_error kind;
   std::size_t offset;  // byte offset in the selector text
 };
+// "at offset N: " and the syntax error's words.
+std::string describe(const selector_error& error);
 
 std::expected<selector_list, selector_error> parse(std::string_view text);
 

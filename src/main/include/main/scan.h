@@ -57,7 +57,7 @@ class scan_steps {
 // out_of_memory says so.
 struct scan_abort {
   std::source_location step;
-  std::string_view what;    // the step, in words: "fetching the issue page"
+  std::string_view step_name;  // the step, in words: "fetching the issue page"
   std::optional<std::int32_t> issue_number;  // none for the closing line
   step_error error;
   bool out_of_memory = false;

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "http/http.h"
+#include "url/url.h"
 
 namespace authorsift {
 
@@ -21,19 +23,22 @@ enum class fetch_error_kind : std::uint8_t {
   decode_error,
 };
 
+// What lies beneath a fetch error: the client's error with its own causes,
+// or why the address did not parse.
+using fetch_cause = std::variant<http::error, url::validation_error>;
+
 struct fetch_error {
   fetch_error_kind kind;
   // The address as requested, where the failure concerns it; never a
   // redirect target.
   std::optional<std::string> address;
-  std::optional<http::error> cause;
-
-  // The kind's text; " for url (" address ")" when attached; then ": " and
-  // the chain of causes.
-  std::string describe() const;
+  std::optional<fetch_cause> cause;
 };
 
 std::string_view kind_text(fetch_error_kind kind);
+// The kind's text; " for url (" address ")" when attached; then ": " and
+// the chain of causes.
+std::string describe(const fetch_error& error);
 
 // The client's deadlines: each phase (the final head, then the body) has
 // `fetch_timeout` of its own.

@@ -4,17 +4,15 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <functional>
-#include <string>
 
+#include "http/http_internal.h"
 #include "page_fetch/page_fetch.h"
 
 namespace authorsift {
 
 struct fetch_test_settings {
   std::chrono::milliseconds timeout = fetch_timeout;
-  std::function<http::resolve_result(const std::string& host, std::uint16_t port)> resolver;
+  http::stand_in_resolver resolver;
 };
 std::expected<std::string, fetch_error> fetch_page_text(std::string_view address,
                                                         const fetch_test_settings& settings);

@@ -18,13 +18,13 @@ constexpr std::string_view name_link_selector =
     "strong:nth-child(1)>a:nth-child(1)";
 
 // Why a page could not be judged.
+enum class judgement_error_kind : std::uint8_t {
+  page_text_too_long,       // 2^32 bytes or more: the parser refuses it
+  selector_does_not_parse,  // cannot happen with the fixed selector
+  out_of_memory,            // in the parse, the selection or an inner HTML
+};
 struct judgement_error {
-  enum class kind : std::uint8_t {
-    page_text_too_long,       // 2^32 bytes or more: the parser refuses it
-    selector_does_not_parse,  // cannot happen with the fixed selector
-    out_of_memory,            // in the parse, the selection or an inner HTML
-  };
-  kind what;
+  judgement_error_kind kind;
   std::size_t page_bytes = 0;            // page_text_too_long
   selectors::selector_error selector{};  // selector_does_not_parse
 };
