@@ -64,6 +64,7 @@ enum class error_code : std::uint8_t {
   // Words of the operating system, OpenSSL, the HTTP framing or the URL
   // parser, carried as they were given (error::words).
   reported,
+  chunked_framing_too_large,  // a chunk line or trailer section past the head's limits
 };
 std::string_view describe(error_code code);
 
