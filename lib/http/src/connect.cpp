@@ -35,13 +35,17 @@ std::expected<std::vector<tcp::endpoint>, std::string> system_resolve(
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
+  errno = 0;
   const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  const int error_number = errno;
   // Owned before anything else can throw: the copy below allocates.
   const addrinfo_list list(rc == 0 ? found : nullptr);
-  // The resolver's own words for these two say less than they could: memory
-  // ran out like anywhere else, and a system error has its errno.
-  if (rc == EAI_MEMORY) throw std::bad_alloc();
-  if (rc == EAI_SYSTEM) return std::unexpected(std::string(std::strerror(errno)));
+  // The resolver's own words for these say less than they could: memory ran
+  // out like anywhere else, and a system error has its errno. glibc's
+  // getaddrinfo reports a hosts file it could not read for lack of memory as
+  // "Name or service not known", leaving ENOMEM in errno.
+  if (rc == EAI_MEMORY || (rc != 0 && error_number == ENOMEM)) throw std::bad_alloc();
+  if (rc == EAI_SYSTEM) return std::unexpected(std::string(std::strerror(error_number)));
   if (rc != 0) return std::unexpected(std::string(::gai_strerror(rc)));
   std::vector<tcp::endpoint> endpoints;
   for (const addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
