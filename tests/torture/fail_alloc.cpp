@@ -58,6 +58,7 @@ using posix_memalign_fn = int (*)(void**, std::size_t, std::size_t);
 using aligned_alloc_fn = void* (*)(std::size_t, std::size_t);
 using valloc_fn = void* (*)(std::size_t);
 using pthread_create_fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+using pthread_getattr_np_fn = int (*)(pthread_t, pthread_attr_t*);
 
 struct real_functions {
   malloc_fn malloc = nullptr;
@@ -71,6 +72,7 @@ struct real_functions {
   valloc_fn valloc = nullptr;
   valloc_fn pvalloc = nullptr;
   pthread_create_fn pthread_create = nullptr;
+  pthread_getattr_np_fn pthread_getattr_np = nullptr;
 };
 real_functions real;
 
@@ -169,6 +171,7 @@ void start() {
     look_up(real.valloc, "valloc");
     look_up(real.pvalloc, "pvalloc");
     look_up(real.pthread_create, "pthread_create");
+    look_up(real.pthread_getattr_np, "pthread_getattr_np");
     read_settings();
     state.store(2);
     return;
@@ -413,6 +416,18 @@ void* pvalloc(std::size_t size) {
   ensure_started();
   if (should_fail(size)) return nullptr;
   return counted(real.pvalloc(size));
+}
+
+// A sanitizer runtime asks each new thread for its attributes (its stack)
+// and stops the process with a failed CHECK when that allocation fails: its
+// own bookkeeping, not the program's, so neither counted nor failed.
+int pthread_getattr_np(pthread_t thread, pthread_attr_t* attributes) {
+  ensure_started();
+  const bool was_exempt = exempt;
+  exempt = true;
+  const int r = real.pthread_getattr_np(thread, attributes);
+  exempt = was_exempt;
+  return r;
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),

@@ -32,9 +32,10 @@ end in one of two ways:
     (or "malloc failure", OpenSSL's words for the same), the finding lines
     written before it whole and in order, "Done!" absent.
 
-In the walks by name a third end is allowed: status 101 with the resolver's
-own words for a failure it calls temporary (RESOLVER_WORDS), which is what
-glibc says when it cannot read the hosts file for lack of memory.
+In the walks by name a third end is allowed: status 101 with the system's
+words for a temporary failure (RESOLVER_WORDS), which is what glibc's
+getaddrinfo says when it cannot open the hosts file for lack of memory, and
+pthread_create when it cannot allocate the resolver thread's TLS.
 
 A signal, another status, a run past the deadline, a lost or garbled line,
 or any other diagnostic is a fault; the faults are listed and the run fails.
@@ -175,7 +176,7 @@ def judge_run(o, expected_lines, failure_said, what_it_must_say, leak_check=Fals
     if o.timed_out:
         return "ran past the deadline"
     if leak_check and o.rc == LEAK_STATUS:
-        return "LeakSanitizer found a leak"
+        return "signal" if died_by_signal(o) else "LeakSanitizer found a leak"
     if o.rc != 101:
         return "signal" if o.rc < 0 else "exit status %d" % o.rc
     if not one_diagnostic(o.err):
@@ -189,11 +190,14 @@ def judge_run(o, expected_lines, failure_said, what_it_must_say, leak_check=Fals
     return None
 
 
-# glibc's getaddrinfo, when its NSS "files" module cannot open the hosts
-# file for lack of memory, goes on to DNS (unreachable in the namespace) and
-# says this instead: the system's words, as the client gets them. (Where it
-# leaves ENOMEM in errno, the client says "out of memory".)
-RESOLVER_WORDS = ("dns error: Temporary failure in name resolution",)
+# The system's words for memory running out where the walks by name meet
+# it, as the client gets them: glibc's getaddrinfo, when its NSS "files"
+# module cannot open the hosts file, goes on to DNS (unreachable in the
+# namespace) and says the first (where it leaves ENOMEM in errno the client
+# says "out of memory"); pthread_create, when the new thread's TLS cannot be
+# allocated, returns EAGAIN.
+RESOLVER_WORDS = ("dns error: Temporary failure in name resolution",
+                  "dns error: cannot start the resolver thread: Resource temporarily unavailable")
 
 # Faults of the C library itself (glibc 2.36), met only in the walks by name:
 # the first getaddrinfo of a process sets up the NSS database, and an
@@ -201,8 +205,8 @@ RESOLVER_WORDS = ("dns error: Temporary failure in name resolution",)
 # known by the signal and by words of the failed allocation's backtrace or
 # of glibc's own assertion, with getaddrinfo in that backtrace.
 C_LIBRARY_FAULTS = (
-    (-11, "__nss_database_get", "the NSS database's state is not allocated and is used"),
-    (-6, "nss_database_reload_1: Assertion", "nsswitch.conf's getline fails and an assertion ends it"),
+    ("__nss_database_get", "the NSS database's state is not allocated and is used"),
+    ("nss_database_reload_1: Assertion", "nsswitch.conf's getline fails and an assertion ends it"),
 )
 
 
@@ -216,14 +220,19 @@ def c_library_fault(args, base, o):
     """What glibc did, when a run killed by a signal died of one of
     C_LIBRARY_FAULTS (a run again with the failed allocation's backtrace
     shows it); else None."""
-    if not isinstance(o.n, int) or o.rc is None or o.rc >= 0:
+    if not isinstance(o.n, int) or not died_by_signal(o):
         return None
     traced = run(args.binary, dict(base, FAIL_ALLOC_AT=str(o.n), FAIL_ALLOC_MODE=args.mode,
                                    FAIL_ALLOC_TRACE="1"), o.n)
-    for signal, words, what in C_LIBRARY_FAULTS:
-        if traced.rc == o.rc == signal and words in traced.err and "getaddrinfo" in traced.err:
+    for words, what in C_LIBRARY_FAULTS:
+        if died_by_signal(traced) and words in traced.err and "getaddrinfo" in traced.err:
             return what
     return None
+
+
+def died_by_signal(o):
+    # Under LeakSanitizer a fatal signal is its report and its exit status.
+    return o.rc is not None and (o.rc < 0 or (o.rc == LEAK_STATUS and "DEADLYSIGNAL" in o.err))
 
 
 def allocation_points(count, step, sample, edges, off_first_thread=()):
@@ -295,7 +304,7 @@ def allocation_torture(args, w, env, expected_lines):
             return "C library faults"
         if PLANNED_ERROR in o.err:
             return "planned"
-        return "resolver's words" if any(w in o.err for w in RESOLVER_WORDS) else "out of memory"
+        return "system's words" if any(w in o.err for w in RESOLVER_WORDS) else "out of memory"
 
     faults = sweep(points, one, judge, args, base, kind)
     for n, what in sorted(known.items()):
