@@ -205,8 +205,11 @@ RESOLVER_WORDS = ("dns error: Temporary failure in name resolution",
 # known by the signal and by words of the failed allocation's backtrace or
 # of glibc's own assertion, with getaddrinfo in that backtrace.
 C_LIBRARY_FAULTS = (
-    ("__nss_database_get", "the NSS database's state is not allocated and is used"),
-    ("nss_database_reload_1: Assertion", "nsswitch.conf's getline fails and an assertion ends it"),
+    # (all of these words, one of these, what glibc did)
+    (("__nss_database_get",), ("",), "the NSS database's state is not allocated and is used"),
+    # The assertion's text, or glibc's words when it cannot allocate that.
+    (("__getdelim",), ("nss_database_reload_1: Assertion", "Unexpected error."),
+     "nsswitch.conf's getline fails and an assertion ends it"),
 )
 
 
@@ -224,8 +227,9 @@ def c_library_fault(args, base, o):
         return None
     traced = run(args.binary, dict(base, FAIL_ALLOC_AT=str(o.n), FAIL_ALLOC_MODE=args.mode,
                                    FAIL_ALLOC_TRACE="1"), o.n)
-    for words, what in C_LIBRARY_FAULTS:
-        if died_by_signal(traced) and words in traced.err and "getaddrinfo" in traced.err:
+    for all_of, one_of, what in C_LIBRARY_FAULTS:
+        if (died_by_signal(traced) and "getaddrinfo" in traced.err and
+                all(w in traced.err for w in all_of) and any(w in traced.err for w in one_of)):
             return what
     return None
 
