@@ -63,13 +63,14 @@ def enter_namespace(argv):
     sys.exit(result.returncode)
 
 
-def map_site_host(folder, addresses):
-    """Points github.com at `addresses` for every process of this namespace."""
+def map_site_host(folder, addresses, name=peers.SITE_HOST):
+    """Points `name` (github.com) at `addresses` for every process of this
+    namespace."""
     hosts = os.path.join(folder, "hosts")
     with open(hosts, "w") as f:
         f.write("127.0.0.1 localhost\n::1 localhost\n")
         for a in addresses:
-            f.write("%s %s\n" % (a, peers.SITE_HOST))
+            f.write("%s %s\n" % (a, name))
     subprocess.run(["mount", "--bind", hosts, "/etc/hosts"], check=True)
 
 

@@ -34,6 +34,7 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
     end at_end;
     std::string expected;
   };
+  const std::string zevo_then_trailer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nZEVO\r\n0\r\n";
   const case_ cases[] = {
       {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nZEVOextra", end::closed,
        "200 text/html ZEVO"},
@@ -58,6 +59,35 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
       {"", end::closed, "request failure: connection closed before message completed"},
       {"HTTP/1.1 057 Low\r\n\r\n", end::closed, "request failure: invalid HTTP response: bad status"},
       {"HTTP/1.1 999 High\r\nContent-Length: 1\r\n\r\nx", end::closed, "999 - x"},
+      // RFC 9110 section 6.5.1: trailer fields are read and dropped; none of
+      // them reaches what the head decided, and none is taken for framing.
+      {zevo_then_trailer + "Content-Type: text/html; charset=utf-16le\r\n\r\n", end::failed, "200 - ZEVO"},
+      {zevo_then_trailer + "Content-Length: 2\r\n\r\n", end::failed, "200 - ZEVO"},
+      {zevo_then_trailer + "Transfer-Encoding: chunked\r\n\r\n", end::failed, "200 - ZEVO"},
+      {zevo_then_trailer + "Location: /elsewhere\r\nConnection: close\r\n\r\n", end::failed, "200 - ZEVO"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "4;x=\"y\"\r\nZEVO\r\n00;last\r\nContent-Type: text/html\r\n  folded\r\n\r\n",
+       end::failed, "200 text/plain ZEVO"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nno colon\r\n\r\n", end::failed,
+       "body failure: error reading a body from connection: bad field"},
+      // RFC 9110 section 5.3: field lines of one name are one field, so the
+      // framing is the same however the sender split the list. Chunked
+      // that is not the final coding leaves the end of the connection to
+      // delimit the body (RFC 9112 section 6.3, item 4).
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n2\r\nto the end", end::closed,
+       "200 - 2\r\nto the end"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX: y\r\ntransfer-encoding: gzip\r\n\r\n"
+       "2\r\nto the end",
+       end::closed, "200 - 2\r\nto the end"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding:\r\nTransfer-Encoding: \r\n"
+       "  chunked\r\n\r\n2\r\nZE\r\n0\r\n\r\n",
+       end::failed, "200 - ZE"},
+      // RFC 9112 section 6.1: Transfer-Encoding with Content-Length is an
+      // error in either order, never a body framed by the length.
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nokmore", end::closed,
+       "request failure: invalid HTTP response: bad Transfer-Encoding"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: gzip\r\n\r\nokmore", end::closed,
+       "request failure: invalid HTTP response: bad Transfer-Encoding"},
   };
   for (const case_& c : cases) {
     for (const std::size_t piece : {0, 1, 3}) {
@@ -75,6 +105,28 @@ TEST(http_response_reader, head_over_the_limit_fails_even_a_byte_at_a_time) {
     // Nothing past the limit of 417792 bytes is asked for.
     EXPECT_LE(log.reads, piece == 0 ? 8u : 417'792u);
   }
+}
+
+TEST(http_response_reader, chunk_lines_and_trailer_section_are_bounded_like_the_head) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n";
+  std::string many_fields = chunked + "0\r\n";
+  for (int i = 0; i < 101; ++i) many_fields += "T" + std::to_string(i) + ": v\r\n";
+  many_fields += "\r\n";
+  const std::string too_large =
+      "body failure: error reading a body from connection: chunk line or trailer section is too large";
+  for (const std::string& bytes : {many_fields, chunked + "0\r\nT: " + std::string(500'000, 'a'),
+                                   chunked + "1;" + std::string(500'000, 'a')}) {
+    for (const std::size_t piece : {0, 1}) {
+      read_log log;
+      EXPECT_EQ(outcome(read(bytes, piece, http::source_end::closed, &log)), too_large)
+          << bytes.substr(0, 80) << " in pieces of " << piece;
+      // Reading stops at the head's limit of 417792 bytes.
+      EXPECT_LE(log.reads, piece == 0 ? 12u : 418'000u);
+    }
+  }
+  std::string hundred_fields = chunked + "0\r\n";
+  for (int i = 0; i < 100; ++i) hundred_fields += "T" + std::to_string(i) + ": v\r\n";
+  EXPECT_EQ(outcome(read(hundred_fields + "\r\n", 0, http::source_end::failed)), "200 - ok");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 //   FAIL_ALLOC_MODE=from     ... and every one after it too
 //   FAIL_ALLOC_MIN_SIZE=B    only allocations of at least B bytes count and fail
 //   FAIL_ALLOC_COUNT_FILE=F  at exit, the number of allocations is written to F
+//   FAIL_ALLOC_THREAD_FILE=F at exit, the numbers of the allocations made on
+//                            threads other than the first go to F, one a line
 //   FAIL_ALLOC_TRACE=1       the failed allocation's backtrace goes to standard error
 //   FAIL_THREAD_AT=N         the N-th pthread_create fails with EAGAIN (N = 1, 2, ...)
 //
@@ -37,6 +39,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +58,7 @@ using posix_memalign_fn = int (*)(void**, std::size_t, std::size_t);
 using aligned_alloc_fn = void* (*)(std::size_t, std::size_t);
 using valloc_fn = void* (*)(std::size_t);
 using pthread_create_fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+using pthread_getattr_np_fn = int (*)(pthread_t, pthread_attr_t*);
 
 struct real_functions {
   malloc_fn malloc = nullptr;
@@ -68,6 +72,7 @@ struct real_functions {
   valloc_fn valloc = nullptr;
   valloc_fn pvalloc = nullptr;
   pthread_create_fn pthread_create = nullptr;
+  pthread_getattr_np_fn pthread_getattr_np = nullptr;
 };
 real_functions real;
 
@@ -97,6 +102,7 @@ struct settings {
   std::atomic<std::uint64_t> thread_fail_at{0};
   bool trace = false;
   char count_file[4096] = {};
+  char thread_file[4096] = {};
 };
 settings config;
 
@@ -131,6 +137,19 @@ void read_settings() {
   if (const char* file = getenv("FAIL_ALLOC_COUNT_FILE")) {
     strncpy(config.count_file, file, sizeof config.count_file - 1);
   }
+  if (const char* file = getenv("FAIL_ALLOC_THREAD_FILE")) {
+    strncpy(config.thread_file, file, sizeof config.thread_file - 1);
+  }
+}
+
+// The numbers of allocations made off the first thread (a resolver's, say),
+// for FAIL_ALLOC_THREAD_FILE; those past the room are not kept.
+std::uint64_t off_first_thread[1 << 16];
+std::atomic<std::size_t> off_first_thread_count{0};
+void note_thread_of(std::uint64_t nth) {
+  if (config.thread_file[0] == '\0' || ::gettid() == ::getpid()) return;
+  const std::size_t i = off_first_thread_count.fetch_add(1, std::memory_order_relaxed);
+  if (i < sizeof off_first_thread / sizeof off_first_thread[0]) off_first_thread[i] = nth;
 }
 
 template <class F>
@@ -152,6 +171,7 @@ void start() {
     look_up(real.valloc, "valloc");
     look_up(real.pvalloc, "pvalloc");
     look_up(real.pthread_create, "pthread_create");
+    look_up(real.pthread_getattr_np, "pthread_getattr_np");
     read_settings();
     state.store(2);
     return;
@@ -211,6 +231,7 @@ bool should_fail(std::size_t size) {
   if (in_trace || exempt) return false;
   if (size < config.min_size) return false;
   const std::uint64_t nth = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
+  note_thread_of(nth);
   const std::uint64_t at = config.fail_at.load(std::memory_order_relaxed);
   if (at == 0) return false;
   const bool fail = config.mode.load(std::memory_order_relaxed) == fail_mode::once ? nth == at : nth >= at;
@@ -221,13 +242,9 @@ bool should_fail(std::size_t size) {
   return fail;
 }
 
-__attribute__((destructor)) void write_count() {
-  if (config.count_file[0] == '\0') return;
-  const int fd = ::open(config.count_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+void write_number_line(int fd, std::uint64_t v) {
   char digits[24];
   std::size_t d = 0;
-  std::uint64_t v = allocations.load();
   do {
     digits[d++] = static_cast<char>('0' + v % 10);
     v /= 10;
@@ -237,7 +254,24 @@ __attribute__((destructor)) void write_count() {
   while (d > 0) text[len++] = digits[--d];
   text[len++] = '\n';
   write_all(fd, text, len);
-  ::close(fd);
+}
+
+__attribute__((destructor)) void write_count() {
+  if (config.count_file[0] != '\0') {
+    const int fd = ::open(config.count_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      write_number_line(fd, allocations.load());
+      ::close(fd);
+    }
+  }
+  if (config.thread_file[0] != '\0') {
+    const int fd = ::open(config.thread_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      const std::size_t kept = std::min(off_first_thread_count.load(), sizeof off_first_thread / sizeof off_first_thread[0]);
+      for (std::size_t i = 0; i < kept; ++i) write_number_line(fd, off_first_thread[i]);
+      ::close(fd);
+    }
+  }
 }
 
 __attribute__((constructor)) void warm_up() {
@@ -382,6 +416,18 @@ void* pvalloc(std::size_t size) {
   ensure_started();
   if (should_fail(size)) return nullptr;
   return counted(real.pvalloc(size));
+}
+
+// A sanitizer runtime asks each new thread for its attributes (its stack)
+// and stops the process with a failed CHECK when that allocation fails: its
+// own bookkeeping, not the program's, so neither counted nor failed.
+int pthread_getattr_np(pthread_t thread, pthread_attr_t* attributes) {
+  ensure_started();
+  const bool was_exempt = exempt;
+  exempt = true;
+  const int r = real.pthread_getattr_np(thread, attributes);
+  exempt = was_exempt;
+  return r;
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),

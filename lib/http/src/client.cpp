@@ -101,8 +101,8 @@ void client::keep_if_reusable(exchange_result& done) {
   if (!p.is_done() && !done.conn->pending.empty()) {
     p.eager(true);
     beast::error_code ec;
-    const std::size_t used = p.put(asio::buffer(done.conn->pending), ec);
-    done.conn->pending.erase(0, used);
+    p.put_body(done.conn->pending, ec);
+    if (ec && ec != beast::http::error::need_more) return;
   }
   if (p.is_done() && p.keep_alive() && done.conn->pending.empty()) {
     idle_.push_back(std::move(done.conn));

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -23,27 +24,37 @@ namespace {
 
 constexpr auto family_fallback_delay = std::chrono::milliseconds(300);
 
+struct addrinfo_free {
+  void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+using addrinfo_list = std::unique_ptr<addrinfo, addrinfo_free>;
+
 std::expected<std::vector<tcp::endpoint>, std::string> system_resolve(
     const std::string& host, std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
-  // The resolver's own words for these two say less than they could: memory
-  // ran out like anywhere else, and a system error has its errno.
-  if (rc == EAI_MEMORY) throw std::bad_alloc();
-  if (rc == EAI_SYSTEM) return std::unexpected(std::string(std::strerror(errno)));
+  addrinfo* found = nullptr;
+  errno = 0;
+  const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  const int error_number = errno;
+  // Owned before anything else can throw: the copy below allocates.
+  const addrinfo_list list(rc == 0 ? found : nullptr);
+  // The resolver's own words for these say less than they could: memory ran
+  // out like anywhere else, and a system error has its errno. glibc's
+  // getaddrinfo reports a hosts file it could not read for lack of memory as
+  // "Name or service not known", leaving ENOMEM in errno.
+  if (rc == EAI_MEMORY || (rc != 0 && error_number == ENOMEM)) throw std::bad_alloc();
+  if (rc == EAI_SYSTEM) return std::unexpected(std::string(std::strerror(error_number)));
   if (rc != 0) return std::unexpected(std::string(::gai_strerror(rc)));
   std::vector<tcp::endpoint> endpoints;
-  for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+  for (const addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
     if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6) continue;
     tcp::endpoint ep;
     std::memcpy(ep.data(), ai->ai_addr, ai->ai_addrlen);
     ep.port(port);
     endpoints.push_back(ep);
   }
-  ::freeaddrinfo(list);
   return endpoints;
 }
 

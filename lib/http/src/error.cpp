@@ -37,6 +37,7 @@ std::string_view describe(error_code code) {
     case error_code::out_of_memory_reading_trust_store: return "out of memory reading the trust store";
     case error_code::openssl_out_of_memory: return "OpenSSL ran out of memory";
     case error_code::reported: return {};
+    case error_code::chunked_framing_too_large: return "chunk line or trailer section is too large";
   }
   return "error";
 }

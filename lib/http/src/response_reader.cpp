@@ -39,8 +39,7 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
   for (;;) {
     if (!in.pending.empty()) {
       beast::error_code ec;
-      const std::size_t used = parser->put(asio::buffer(in.pending), ec);
-      in.pending.erase(0, used);
+      parser->put_head(in.pending, ec);
       if (ec == beast::http::error::header_limit) return fail(error(error_code::message_head_too_large));
       if (ec && ec != beast::http::error::need_more) {
         return fail(error(error_code::invalid_http_response, error(ec.message())));
@@ -83,12 +82,16 @@ std::expected<void, step_failure> read_body(byte_stream& in, response_parser& pa
     if (parser.is_done()) return {};
     if (!in.pending.empty()) {
       beast::error_code ec;
-      const std::size_t used = parser.put(asio::buffer(in.pending), ec);
-      in.pending.erase(0, used);
+      parser.put_body(in.pending, ec);
+      if (ec == beast::http::error::header_limit) return fail(error(error_code::chunked_framing_too_large));
       if (ec && ec != beast::http::error::need_more) return fail(error(ec.message()));
       if (parser.is_done()) return {};
     }
-    const io_result r = read_more(in, buffer, body_read_size, deadline);
+    // What the parser leaves is a chunk line or a trailer section it has
+    // not seen the end of: held to the head's limit, not to memory's.
+    const std::size_t held = in.pending.size();
+    if (held >= max_head_bytes) return fail(error(error_code::chunked_framing_too_large));
+    const io_result r = read_more(in, buffer, std::min(body_read_size, max_head_bytes - held), deadline);
     if (r.timed_out) return std::unexpected(timed_out());
     if (r.ec && r.bytes == 0) {
       if (r.ec == asio::error::eof) {
