@@ -90,7 +90,8 @@ enum class error_code : std::uint8_t {
   openssl_out_of_memory,
   // Words of the operating system, OpenSSL or the HTTP framing, as given (error::words).
   reported,
-  chunked_framing_too_large,  // a chunk line or trailer section past the head's limits
+  // A chunk line or the trailer section is over the head's byte limit.
+  chunked_framing_too_large,
 };
 std::string_view describe(error_code code);
 
