@@ -11,6 +11,6 @@ if(NOT authorsift_changelog_top MATCHES "^authorsift \\(([^)]+)\\) ")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "debian/changelog: the top entry is version ${CMAKE_MATCH_1}; it should be "
-                      "${PROJECT_VERSION}, the project's (dch -v ${PROJECT_VERSION} adds one)")
+                      "${PROJECT_VERSION}, the project's: make them agree (dch -v VERSION adds an entry)")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${authorsift_changelog}")
