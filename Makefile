@@ -95,13 +95,14 @@ uninstall:
 	  fi; \
 	done < $(MANIFEST)
 
-# $(PACKAGE_BUILD_DIR)/authorsift_<version>_<arch>.deb (CPack DEB), from a
-# build folder of its own that holds the program alone.
+# $(PACKAGE_BUILD_DIR)/authorsift_<version>_<arch>.deb and its -dbgsym package,
+# built by dpkg-buildpackage from debian/ in a copy of the tree
+# (scripts/build-deb). CI runs lintian on both and builds them again
+# elsewhere to prove the same bytes come out (scripts/reproducible-check).
 package:
 	@scripts/install-deps package
-	@[ -f $(PACKAGE_BUILD_DIR)/build.ninja ] || $(call PRESET,package,$(PACKAGE_BUILD_DIR))
 	mandoc -Tlint -Wwarning docs/authorsift.1
-	cmake --build $(PACKAGE_BUILD_DIR) --target package
+	scripts/build-deb $(PACKAGE_BUILD_DIR)
 
 # As root: installs the package, runs /usr/bin/authorsift end to end in a
 # network namespace, checks the man page, removes the package again.

@@ -1,6 +1,6 @@
 # Install rules: bin/authorsift (src/main) and share/man/man1/authorsift.1,
 # nothing else. `cmake --install BUILD [--prefix P]` and `make install` use
-# them; `make package` (cmake/package.cmake) packs the same two files.
+# them; `make package` (debian/rules) packs the same two files.
 
 set(authorsift_man_page "${PROJECT_SOURCE_DIR}/docs/authorsift.1")
 
@@ -15,5 +15,5 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${authorsift_man_page}")
 
 # Plain roff, as upstream projects install it; man(1) reads it as it is. The
-# Debian package compresses it (cmake/compress-man-pages.cmake).
+# Debian package compresses it (dh_compress).
 install(FILES "${authorsift_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")

@@ -408,8 +408,11 @@ def scenario_fail_midway(w, binary):
     proxy = w.proxy("proxy", site)
     result = run_binary(binary, w.env(HTTPS_PROXY="http://127.0.0.1:%d" % proxy.port))
     before = {n: v for n, v in corpus.FINDINGS.items() if n < 2200}
+    # The place is named relative to the source tree however the binary was
+    # built (the man page shows it so), the Debian package's included.
     expect_abort(result, corpus.expected_output(before)[:-len("Done!\n")],
-                 ["request or response body error"])
+                 ["authorsift: scan aborted at src/main/scan.cpp:",
+                  "request or response body error"])
     expect_requests(site.events, [page_request(n) for n in range(2000, 2201)], "site")
     expect_connects(proxy, [CONNECT_SITE] * 201)
 
