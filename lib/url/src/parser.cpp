@@ -17,6 +17,7 @@
 #include "code_points.h"
 #include "host.h"
 #include "percent_encode.h"
+#include "special_schemes.h"
 #include "url/url.h"
 #include "utf8.h"
 
@@ -94,9 +95,7 @@ constexpr std::array<std::uint16_t, 256> make_plain_table() {
 
 constexpr std::array<std::uint16_t, 256> plain_table = make_plain_table();
 
-bool is_special_scheme(std::string_view s) {
-  return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
-}
+bool is_special_scheme(std::string_view s) { return find_special_scheme(s) != nullptr; }
 
 // "." and "%2e", ASCII case-insensitively.
 bool is_single_dot_segment(std::string_view s) {
