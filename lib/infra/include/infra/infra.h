@@ -126,42 +126,41 @@ struct utf8_sequence {
   bool well_formed;
 };
 
-// The sequence at the start of `bytes`, which is not empty.
-constexpr utf8_sequence decode_utf8_sequence(std::string_view bytes,
+// The sequence at the start of `bytes`, which is not empty. After the lead
+// byte, the first byte has a range of its own, which rules out overlong
+// forms, surrogates and values past U+10FFFF; the others are any
+// continuation byte (80..BF).
+[[gnu::always_inline]] constexpr utf8_sequence decode_utf8_sequence(std::string_view bytes,
                                              utf8_form form = utf8_form::strict) noexcept {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t size = bytes.size();
+  const auto byte = [bytes](std::size_t i) -> char32_t { return static_cast<unsigned char>(bytes[i]); };
+  const auto in_range = [&](std::size_t i, char32_t lower, char32_t upper) {
+    return i < size && byte(i) >= lower && byte(i) <= upper;
+  };
+  const auto continuation = [&](std::size_t i) { return i < size && (byte(i) & 0xC0) == 0x80; };
+  constexpr auto error = [](std::size_t length) { return utf8_sequence{replacement_character, length, false}; };
+  const char32_t lead = byte(0);
   if (lead < 0x80) return {lead, 1, true};
-  // The bytes needed after the lead, and the range of the first of them,
-  // which rules out overlong forms, surrogates and values past U+10FFFF.
-  std::size_t needed = 0;
-  unsigned char lower = 0x80;
-  unsigned char upper = 0xBF;
-  char32_t cp = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) lower = 0xA0;
-    if (lead == 0xED && form == utf8_form::strict) upper = 0x9F;
-    needed = 2;
-    cp = lead & 0xF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) lower = 0x90;
-    if (lead == 0xF4) upper = 0x8F;
-    needed = 3;
-    cp = lead & 0x7;
-  } else {
-    return {replacement_character, 1, false};
+    if (!continuation(1)) return error(1);
+    return {(lead & 0x1F) << 6 | (byte(1) & 0x3F), 2, true};
   }
-  for (std::size_t seen = 1; seen <= needed; ++seen) {
-    if (seen == bytes.size()) return {replacement_character, seen, false};
-    const auto b = static_cast<unsigned char>(bytes[seen]);
-    if (b < lower || b > upper) return {replacement_character, seen, false};
-    lower = 0x80;
-    upper = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const char32_t lower = lead == 0xE0 ? 0xA0 : 0x80;
+    const char32_t upper = lead == 0xED && form == utf8_form::strict ? 0x9F : 0xBF;
+    if (!in_range(1, lower, upper)) return error(1);
+    if (!continuation(2)) return error(2);
+    return {(lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), 3, true};
   }
-  return {cp, needed + 1, true};
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const char32_t lower = lead == 0xF0 ? 0x90 : 0x80;
+    const char32_t upper = lead == 0xF4 ? 0x8F : 0xBF;
+    if (!in_range(1, lower, upper)) return error(1);
+    if (!continuation(2)) return error(2);
+    if (!continuation(3)) return error(3);
+    return {(lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4, true};
+  }
+  return error(1);
 }
 
 // The length of the longest prefix of `bytes` that is well-formed UTF-8
