@@ -202,7 +202,9 @@ class parser {
     return at <= input_.size() ? input_.substr(at) : std::string_view{};
   }
 
-  void set_scheme(std::string scheme) {
+  // Kept out of run(): once a URL, and inlined its compares against the
+  // special schemes crowd the state loop's own inlining.
+  [[gnu::noinline]] void set_scheme(std::string scheme) {
     url_.scheme_ = std::move(scheme);
     url_.special_ = is_special_scheme(url_.scheme_);
   }

@@ -25,6 +25,8 @@ inline constexpr std::array<special_scheme, 6> special_schemes = {{
 
 // The entry of `scheme`, or nullptr when it is not special.
 constexpr const special_scheme* find_special_scheme(std::string_view scheme) noexcept {
+  // Unrolled, each compare is against a literal of known length.
+#pragma GCC unroll 6
   for (const special_scheme& s : special_schemes) {
     if (s.scheme == scheme) return &s;
   }
