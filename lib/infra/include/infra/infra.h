@@ -67,9 +67,9 @@ constexpr int hex_value(char c) noexcept {
   return to_ascii_lower(c) - 'a' + 10;
 }
 
-// Code points. A noncharacter is U+FDD0 to U+FDEF or one of
-// the last two code points of a plane (U+FFFE, U+FFFF, ... U+10FFFF); the
-// classes take code points up to U+10FFFF.
+// Code points. A noncharacter is U+FDD0 to U+FDEF or one of the last two
+// code points of a plane (U+FFFE, U+FFFF, ... U+10FFFF); the classes take
+// code points up to U+10FFFF.
 inline constexpr char32_t replacement_character = U'\uFFFD';
 inline constexpr std::string_view replacement_character_utf8 = "\xEF\xBF\xBD";
 
@@ -129,7 +129,8 @@ struct utf8_sequence {
 // The sequence at the start of `bytes`, which is not empty. After the lead
 // byte, the first byte has a range of its own, which rules out overlong
 // forms, surrogates and values past U+10FFFF; the others are any
-// continuation byte (80..BF).
+// continuation byte (80..BF). Always inlined: the validator, which wants
+// only the length, then loses the code point's arithmetic.
 [[gnu::always_inline]] constexpr utf8_sequence decode_utf8_sequence(std::string_view bytes,
                                              utf8_form form = utf8_form::strict) noexcept {
   const std::size_t size = bytes.size();
