@@ -37,7 +37,10 @@ byte_table make_table(const std::uint16_t* row, char32_t (*code_point_of)(const 
   return table;
 }
 
-void decode_with_table(bytes_view in, byte_table const& table, utf8_sink& out) {
+// On a cache-line boundary: the same machine code of this loop ran a third
+// slower on a mostly ASCII page when other changes moved its start by 16
+// bytes, so its place is fixed rather than left to what precedes it.
+[[gnu::aligned(64)]] void decode_with_table(bytes_view in, byte_table const& table, utf8_sink& out) {
   constexpr std::size_t chunk = 4096;
   const unsigned char* p = in.data();
   const unsigned char* const end = p + in.size();
