@@ -10,6 +10,7 @@
 
 #include "decoders.h"
 #include "indexes.h"
+#include "infra/infra.h"
 
 namespace encoding::detail {
 
@@ -29,23 +30,17 @@ byte_table make_table(const std::uint16_t* row, char32_t (*code_point_of)(const 
   for (unsigned b = 0; b < 0x80; ++b) table[b] = {{static_cast<unsigned char>(b), 0, 0, 0}, 1};
   for (unsigned k = 0; k < 128; ++k) {
     char32_t cp = code_point_of(row, k);
-    if (cp == 0) cp = replacement_character;  // pointer with no code point: error
+    if (cp == 0) cp = infra::replacement_character;  // pointer with no code point: error
     utf8_unit& u = table[0x80 + k];
-    if (cp < 0x800) {
-      u.bytes[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-      u.bytes[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-      u.length = 2;
-    } else {
-      u.bytes[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-      u.bytes[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-      u.bytes[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-      u.length = 3;
-    }
+    u.length = static_cast<unsigned char>(infra::encode_utf8(cp, reinterpret_cast<char*>(u.bytes)));
   }
   return table;
 }
 
-void decode_with_table(bytes_view in, byte_table const& table, utf8_sink& out) {
+// On a cache-line boundary: the same machine code of this loop ran a third
+// slower on a mostly ASCII page when other changes moved its start by 16
+// bytes, so its place is fixed rather than left to what precedes it.
+[[gnu::aligned(64)]] void decode_with_table(bytes_view in, byte_table const& table, utf8_sink& out) {
   constexpr std::size_t chunk = 4096;
   const unsigned char* p = in.data();
   const unsigned char* const end = p + in.size();

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-namespace encoding::detail {
+#include "infra/infra.h"
 
-inline constexpr char32_t replacement_character = 0xFFFD;
+namespace encoding::detail {
 
 class utf8_sink {
  public:
@@ -23,28 +23,7 @@ class utf8_sink {
 
   // Unchecked writes: the caller has reserved room.
   void put_byte_unchecked(unsigned char b) noexcept { buffer_[length_++] = static_cast<char>(b); }
-  void put_unchecked(char32_t cp) noexcept {
-    char* p = buffer_.data() + length_;
-    if (cp < 0x80) {
-      p[0] = static_cast<char>(cp);
-      length_ += 1;
-    } else if (cp < 0x800) {
-      p[0] = static_cast<char>(0xC0 | (cp >> 6));
-      p[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      length_ += 2;
-    } else if (cp < 0x10000) {
-      p[0] = static_cast<char>(0xE0 | (cp >> 12));
-      p[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      p[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      length_ += 3;
-    } else {
-      p[0] = static_cast<char>(0xF0 | (cp >> 18));
-      p[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      p[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      p[3] = static_cast<char>(0x80 | (cp & 0x3F));
-      length_ += 4;
-    }
-  }
+  void put_unchecked(char32_t cp) noexcept { length_ += infra::encode_utf8(cp, buffer_.data() + length_); }
 
   // Raw access for loops that write many bytes after one reserve().
   unsigned char* position() noexcept { return reinterpret_cast<unsigned char*>(buffer_.data()) + length_; }
@@ -54,7 +33,7 @@ class utf8_sink {
     reserve(4);
     put_unchecked(cp);
   }
-  void put_error() { put(replacement_character); }
+  void put_error() { put(infra::replacement_character); }
   void append(const unsigned char* bytes, std::size_t n) {
     reserve(n);
     std::memcpy(buffer_.data() + length_, bytes, n);

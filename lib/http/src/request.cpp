@@ -6,9 +6,13 @@
 #include <array>
 
 #include "http/http.h"
+#include "infra/infra.h"
 #include "url/url.h"
 
 namespace http::detail {
+
+// A Location value is followed only when it is UTF-8 (RFC 3629 section 4).
+using infra::is_utf8;
 
 namespace {
 
@@ -102,44 +106,6 @@ void apply_redirect(std::uint16_t status, const url::url_record& current,
     erase_fields(fields, {"authorization", "cookie", "cookie2", "proxy-authorization",
                           "www-authenticate"});
   }
-}
-
-bool is_utf8(std::string_view bytes) {
-  // RFC 3629 section 4: no overlong forms, no surrogates, nothing above
-  // U+10FFFF.
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  while (i < bytes.size()) {
-    const unsigned char b = byte(i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lower = 0xA0;
-      if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lower = 0x90;
-      if (b == 0xF4) upper = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + need >= bytes.size()) return false;
-    for (std::size_t k = 1; k <= need; ++k) {
-      const unsigned char c = byte(i + k);
-      if (c < lower || c > upper) return false;
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    i += need + 1;
-  }
-  return true;
 }
 
 }  // namespace http::detail

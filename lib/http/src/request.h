@@ -44,8 +44,6 @@ std::optional<url::url_record> redirect_target(std::uint16_t status,
 void apply_redirect(std::uint16_t status, const url::url_record& current,
                     const url::url_record& target, field_list& fields);
 
-bool is_utf8(std::string_view bytes);
-
 // RFC 4648 section 4 Base64 with padding, as Basic credentials use it.
 std::string base64(std::string_view bytes);
 

@@ -9,6 +9,7 @@
 
 namespace url::detail {
 
+using infra::hex_value;
 using infra::is_ascii_alpha;
 using infra::is_ascii_alphanumeric;
 using infra::is_ascii_digit;
@@ -16,12 +17,6 @@ using infra::is_ascii_hex_digit;
 using infra::is_ascii_lower_alpha;
 using infra::is_ascii_upper_alpha;
 using infra::to_ascii_lower;
-
-constexpr int hex_value(char c) {
-  if (is_ascii_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
 
 // WHATWG URL, 3.2 Host miscellaneous: forbidden host code point.
 constexpr bool is_forbidden_host_code_point(char c) {

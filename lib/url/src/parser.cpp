@@ -17,6 +17,7 @@
 #include "code_points.h"
 #include "host.h"
 #include "percent_encode.h"
+#include "special_schemes.h"
 #include "url/url.h"
 #include "utf8.h"
 
@@ -94,9 +95,7 @@ constexpr std::array<std::uint16_t, 256> make_plain_table() {
 
 constexpr std::array<std::uint16_t, 256> plain_table = make_plain_table();
 
-bool is_special_scheme(std::string_view s) {
-  return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
-}
+bool is_special_scheme(std::string_view s) { return find_special_scheme(s) != nullptr; }
 
 // "." and "%2e", ASCII case-insensitively.
 bool is_single_dot_segment(std::string_view s) {
@@ -203,7 +202,9 @@ class parser {
     return at <= input_.size() ? input_.substr(at) : std::string_view{};
   }
 
-  void set_scheme(std::string scheme) {
+  // Kept out of run(): once a URL, and inlined its compares against the
+  // special schemes crowd the state loop's own inlining.
+  [[gnu::noinline]] void set_scheme(std::string scheme) {
     url_.scheme_ = std::move(scheme);
     url_.special_ = is_special_scheme(url_.scheme_);
   }

@@ -1,6 +1,7 @@
 // WHATWG URL, 4.5 URL serializing, and the getters of 6.1 The URL class.
 #include <string>
 
+#include "special_schemes.h"
 #include "url/url.h"
 
 namespace url {
@@ -103,7 +104,9 @@ std::string url_record::origin() const {
     if (inner && (inner->scheme() == "http" || inner->scheme() == "https")) return inner->origin();
     return "null";
   }
-  if (scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" || scheme_ == "wss" || scheme_ == "ftp") {
+  // A tuple origin for every special scheme but file, whose origin is left
+  // to the implementation (opaque here).
+  if (const detail::special_scheme* s = detail::find_special_scheme(scheme_); s != nullptr && s->scheme != "file") {
     std::string out = scheme_;
     out += "://";
     out += host();
@@ -113,10 +116,8 @@ std::string url_record::origin() const {
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
+  const detail::special_scheme* s = detail::find_special_scheme(scheme);
+  return s != nullptr ? s->default_port : std::nullopt;
 }
 
 }  // namespace url

@@ -23,43 +23,9 @@ constexpr std::array<std::uint16_t, 32> c1_replacements = {
 
 constexpr std::uint32_t code_point_limit = 0x10FFFF;
 
-std::size_t encode_utf8(std::uint32_t cp, char* out) noexcept {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
-
-constexpr bool is_noncharacter(std::uint32_t cp) noexcept {
-  return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
-}
-
-constexpr bool is_control(std::uint32_t cp) noexcept { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
-
 // Infra's ASCII whitespace, of a code point rather than a byte.
 constexpr bool is_ascii_whitespace(std::uint32_t cp) noexcept {
   return cp < 0x80 && infra::is_ascii_whitespace(static_cast<char>(cp));
-}
-
-std::uint32_t hex_value(char c) noexcept {
-  if (infra::is_ascii_digit(c)) return static_cast<std::uint32_t>(c - '0');
-  return static_cast<std::uint32_t>(infra::to_ascii_lower(c) - 'a' + 10);
 }
 
 }  // namespace
@@ -148,7 +114,7 @@ void tokenizer::impl::run_character_reference_states() {
         // keeps any number of digits from overflowing.
         if (hex) {
           while (!at_eof() && infra::is_ascii_hex_digit(*pos_)) {
-            code = code * 16 + hex_value(*pos_++);
+            code = code * 16 + static_cast<std::uint32_t>(infra::hex_value(*pos_++));
             if (code > code_point_limit) code = code_point_limit + 1;
           }
         } else {
@@ -170,21 +136,21 @@ void tokenizer::impl::run_character_reference_states() {
         std::uint32_t code = character_reference_code_;
         if (code == 0) {
           parse_error(error::null_character_reference);
-          code = 0xFFFD;
+          code = infra::replacement_character;
         } else if (code > code_point_limit) {
           parse_error(error::character_reference_outside_unicode_range);
-          code = 0xFFFD;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
+          code = infra::replacement_character;
+        } else if (infra::is_surrogate(code)) {
           parse_error(error::surrogate_character_reference);
-          code = 0xFFFD;
-        } else if (is_noncharacter(code)) {
+          code = infra::replacement_character;
+        } else if (infra::is_noncharacter(code)) {
           parse_error(error::noncharacter_character_reference);
-        } else if (code == 0x0D || (is_control(code) && !is_ascii_whitespace(code))) {
+        } else if (code == 0x0D || (infra::is_control(code) && !is_ascii_whitespace(code))) {
           parse_error(error::control_character_reference);
           if (code >= 0x80 && code <= 0x9F && c1_replacements[code - 0x80] != 0) code = c1_replacements[code - 0x80];
         }
         char utf8[4];
-        flush_consumed_as_reference_copy(std::string_view(utf8, encode_utf8(code, utf8)));
+        flush_consumed_as_reference_copy(std::string_view(utf8, infra::encode_utf8(code, utf8)));
         state_ = return_state_;
         break;
       }

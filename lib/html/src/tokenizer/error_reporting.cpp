@@ -89,10 +89,6 @@ void error_reporter::report_stream_errors_before(const char* p, std::size_t& cou
     const position_tracker::position pos = where.locate(q);
     sink(parse_error_info{code, pos.line, pos.column});
   };
-  // The bytes after q, as far as the text goes (0 past its end).
-  auto byte = [this](const char* q, std::size_t i) -> unsigned {
-    return end - q > static_cast<std::ptrdiff_t>(i) ? static_cast<unsigned char>(q[i]) : 0u;
-  };
   for (; checked < last; ++checked) {
     checked = skip_printable_ascii(checked, last);
     if (checked == last) break;
@@ -103,21 +99,19 @@ void error_reporter::report_stream_errors_before(const char* p, std::size_t& cou
       // errors here (CR is gone: newlines are normalised).
       if ((c < 0x20 && c != 0x00 && !infra::is_ascii_whitespace(static_cast<char>(c))) || c == 0x7F)
         at(q, parse_error_code::control_character_in_input_stream);
-    } else if (c == 0xC2) {
-      if (const unsigned c1 = byte(q, 1); c1 >= 0x80 && c1 <= 0x9F)  // U+0080 to U+009F
+    } else {
+      // The code point that starts here, read as generalized UTF-8 so that
+      // a lone surrogate is one; its other bytes need no look of their own.
+      const infra::utf8_sequence s = infra::decode_utf8_sequence(
+          std::string_view(q, static_cast<std::size_t>(end - q)), infra::utf8_form::generalized);
+      const char32_t cp = s.code_point;
+      if (infra::is_control(cp))  // U+0080 to U+009F, the C1 controls
         at(q, parse_error_code::control_character_in_input_stream);
-    } else if (c == 0xED) {
-      if (byte(q, 1) >= 0xA0 && byte(q, 1) <= 0xBF) at(q, parse_error_code::surrogate_in_input_stream);
-    } else if (c == 0xEF) {
-      const unsigned c1 = byte(q, 1), c2 = byte(q, 2);
-      if ((c1 == 0xB7 && c2 >= 0x90 && c2 <= 0xAF) ||  // U+FDD0 to U+FDEF
-          (c1 == 0xBF && (c2 == 0xBE || c2 == 0xBF)))  // U+FFFE, U+FFFF
+      else if (infra::is_surrogate(cp))
+        at(q, parse_error_code::surrogate_in_input_stream);
+      else if (infra::is_noncharacter(cp))
         at(q, parse_error_code::noncharacter_in_input_stream);
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      // U+1FFFE, U+1FFFF, ... U+10FFFF: the last two bytes are BF BE or
-      // BF BF and the second byte's low four bits are all ones.
-      if ((byte(q, 1) & 0x0F) == 0x0F && byte(q, 2) == 0xBF && (byte(q, 3) == 0xBE || byte(q, 3) == 0xBF))
-        at(q, parse_error_code::noncharacter_in_input_stream);
+      checked += s.length - 1;
     }
   }
 }

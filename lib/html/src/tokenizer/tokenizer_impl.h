@@ -239,7 +239,7 @@ constexpr bool family_ranges_hold() noexcept {
 }
 static_assert(family_ranges_hold(), "the states of a family must be contiguous in enum state, in family order");
 
-inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";  // U+FFFD
+inline constexpr std::string_view replacement_character = infra::replacement_character_utf8;
 
 // "U+0009 TAB, U+000A LF, U+000C FF, U+0020 SPACE": U+000D never reaches
 // the state machine, newline normalisation has removed it.

@@ -54,7 +54,7 @@ void tree_builder::foreign_content(tree_token& t) {
         if (frameset_ok_ && !all_whitespace(run)) frameset_ok_ = false;
         if (!nul) break;
         parse_error(parse_error_code::unexpected_null_character, rest.data() + len);
-        insert_characters("\xEF\xBF\xBD");
+        insert_characters(infra::replacement_character_utf8);
         rest.remove_prefix(len + 1);
       }
       return;
