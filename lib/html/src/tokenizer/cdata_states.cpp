@@ -1,6 +1,6 @@
 // WHATWG HTML, 13.2.5.69 to 13.2.5.71: the CDATA section states, reached
 // only in foreign content.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {

@@ -1,7 +1,7 @@
 // WHATWG HTML, 13.2.5.1 to 13.2.5.5 and 13.2.5.9 to 13.2.5.31: the data,
 // RCDATA, RAWTEXT, script data and PLAINTEXT states with their less-than
 // sign, end tag and (double) escape states.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {

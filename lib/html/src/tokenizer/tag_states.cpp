@@ -1,6 +1,6 @@
 // WHATWG HTML, 13.2.5.6 to 13.2.5.8 and 13.2.5.32 to 13.2.5.40: tag open,
 // end tag open, tag name, the attribute states and self-closing start tag.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {
