@@ -1,6 +1,8 @@
 #include "named_references.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace html::named_references {
 
@@ -13,6 +15,17 @@ const entry* longest_prefix_match(const char* first, const char* last) noexcept 
   const entry* lo = table + by_first_character[c0];
   const entry* hi = table + by_first_character[c0 + 1];
   if (lo == hi) return nullptr;
+  // A name that ends in ";" is the prefix of no other name, so when the
+  // input up to its next ";" is a name, that is the longest match. Pages
+  // mostly write references whole ("&amp;", "&lt;"): one search of the
+  // names with this first letter finds them, where the walk below narrows
+  // the range again for every character.
+  const std::size_t window = std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
+  if (const void* semicolon = std::memchr(first, ';', window); semicolon != nullptr) {
+    const std::string_view whole(first, static_cast<std::size_t>(static_cast<const char*>(semicolon) - first) + 1);
+    const entry* at = std::lower_bound(lo, hi, whole, [](const entry& e, std::string_view n) { return e.name < n; });
+    if (at != hi && at->name == whole) return at;
+  }
   const entry* best = lo->name.size() == 1 ? lo : nullptr;
   const std::size_t limit = std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
   for (std::size_t depth = 1; depth < limit; ++depth) {
