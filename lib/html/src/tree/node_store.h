@@ -33,7 +33,7 @@ class string_arena {
   }
 
   char* allocate(std::size_t n) {
-    if (n > left_) grow(n);
+    if (n > left_) [[unlikely]] grow(n);
     char* p = cursor_;
     cursor_ += n;
     left_ -= n;
@@ -52,7 +52,9 @@ class string_arena {
   std::size_t bytes() const { return reserved_; }
 
  private:
-  void grow(std::size_t n) {
+  // Out of line, so that allocate() stays a compare and two adds inlined
+  // into every copy.
+  [[gnu::noinline]] void grow(std::size_t n) {
     std::size_t size = next_block_;
     if (next_block_ < max_block) next_block_ *= 2;
     if (size < n) size = n;
