@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -355,7 +354,9 @@ struct tokenizer::impl {
   bool end_tag_ = false;
   bool self_closing_ = false;
   tokenization::text_run tag_name_;
-  std::deque<tokenization::attribute_slot> slots_;  // reused across tags; a deque so slots never move
+  // Reused across tags. Slots move when it grows, so a reference to one
+  // (current_attribute()) is only held while no attribute is started.
+  std::vector<tokenization::attribute_slot> slots_;
   std::size_t attribute_count_ = 0;
   std::vector<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing
