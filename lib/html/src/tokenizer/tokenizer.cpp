@@ -7,29 +7,71 @@
 #include <functional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tokenizer_impl.h"
 
 namespace html {
 
 using namespace tokenization;
 
+namespace {
+
+// Copies [first, last) to `out` with CR LF and lone CR as LF, and returns
+// the end of what it wrote (never more than last - first bytes). Pages
+// with CR LF line ends have a CR every line: this copies sixteen bytes at
+// a time, stores each chunk whole and then mends the CR in it, where a
+// search and an append per line cost a call or two each.
+char* normalise_newlines(const char* first, const char* last, char* out) noexcept {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  // `out` never runs ahead of `first`, so a whole chunk stored at `out`
+  // stays within the input's length.
+  while (last - first >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
+    if (mask == 0) {
+      first += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+    out[at] = '\n';
+    out += at + 1;
+    first += at + 1;
+    if (first != last && *first == '\n') ++first;
+  }
+#endif
+  while (first != last) {
+    const char c = *first++;
+    if (c == '\r') {
+      *out++ = '\n';
+      if (first != last && *first == '\n') ++first;
+    } else {
+      *out++ = c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 tokenizer::impl::impl(std::string_view input) {
   // 13.2.3.5 Preprocessing the input stream: CR LF and lone CR become LF.
   // Done once up front, so no state ever sees a CR and runs stay views into
-  // one buffer; input without CR (the usual case) is used in place.
+  // one buffer; input without CR is used in place.
   const char* cr = input.empty() ? nullptr : static_cast<const char*>(std::memchr(input.data(), '\r', input.size()));
   if (cr != nullptr) {
-    normalised_.reserve(input.size());
-    const char* p = input.data();
-    const char* last = p + input.size();
-    while (cr != nullptr) {
-      normalised_.append(p, cr);
-      normalised_.push_back('\n');
-      p = cr + 1;
-      if (p != last && *p == '\n') ++p;
-      cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(last - p)));
-    }
-    normalised_.append(p, last);
+    const char* first = input.data();
+    const char* last = first + input.size();
+    normalised_.resize_and_overwrite(input.size(), [&](char* out, std::size_t) {
+      const auto before = static_cast<std::size_t>(cr - first);
+      std::memcpy(out, first, before);
+      return static_cast<std::size_t>(normalise_newlines(cr, last, out + before) - out);
+    });
     begin_ = normalised_.data();
     end_ = begin_ + normalised_.size();
   } else {
