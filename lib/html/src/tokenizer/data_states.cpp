@@ -73,6 +73,7 @@ void tokenizer::impl::run_data_states() {
         } else {
           // U+0000 goes out as itself; tree construction deals with it.
           parse_error(error::unexpected_null_character);
+          note_null_in_chars();
           emit_input_chars(pos_++, 1);
         }
         break;

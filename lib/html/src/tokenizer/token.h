@@ -37,6 +37,9 @@ struct token {
   bool has_public_id = false;
   bool has_system_id = false;
   bool force_quirks = false;
+  // characters: false when `data` (below) holds no U+0000, so the tree
+  // builder need not search it again for one.
+  bool may_hold_null = true;
   std::string_view public_id;
   std::string_view system_id;
 

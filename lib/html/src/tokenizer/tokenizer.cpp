@@ -85,6 +85,7 @@ tokenizer::impl::impl(std::string_view input) {
 
 const token& tokenizer::impl::next() {
   chars_run_.clear();
+  chars_hold_null_ = false;
   if (queued_) {
     queued_ = false;
     ready_ = &out_;  // what was handed out last, for handed_token_start()
@@ -114,6 +115,7 @@ const token& tokenizer::impl::next() {
 void tokenizer::impl::emit_out() {
   if (!chars_run_.empty()) {
     chars_.data = chars_run_.view();
+    chars_.may_hold_null = chars_hold_null_;
     queued_ = true;
     ready_ = &chars_;
   } else {
@@ -123,6 +125,7 @@ void tokenizer::impl::emit_out() {
 
 void tokenizer::impl::flush_pending_chars() {
   chars_.data = chars_run_.view();
+  chars_.may_hold_null = chars_hold_null_;
   ready_ = &chars_;
 }
 

@@ -283,6 +283,9 @@ struct tokenizer::impl {
   // Character tokens go into one pending run, flushed as a single
   // characters token ahead of the next other token.
   void emit_input_chars(const char* first, std::size_t n) { chars_run_.append_input(first, n); }
+  // Only the data state and CDATA sections hand U+0000 on as itself; they
+  // say so here, for the characters token's may_hold_null.
+  void note_null_in_chars() { chars_hold_null_ = true; }
   void emit_copied_chars(std::string_view s) { chars_run_.append_copy(s); }
 
   // Tags.
@@ -349,6 +352,7 @@ struct tokenizer::impl {
   token out_;
   token chars_;
   tokenization::text_run chars_run_;
+  bool chars_hold_null_ = false;
 
   // The tag being built.
   bool end_tag_ = false;

@@ -88,7 +88,10 @@ void tree_builder::run_loop() {
         break;
       case token_kind::doctype: t.name = raw.name; break;
       case token_kind::comment:
-      case token_kind::characters: t.data = raw.data; break;
+      case token_kind::characters:
+        t.data = raw.data;
+        t.may_hold_null = raw.may_hold_null;
+        break;
       case token_kind::end_of_file: break;
     }
     if (skip_next_newline_) {
