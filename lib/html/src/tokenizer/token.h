@@ -23,6 +23,8 @@ struct attribute_token {
   std::string_view value;  // character references decoded
 };
 
+// Each field means something only for the kinds its comment names; for
+// other kinds it may hold what an earlier token left.
 struct token {
   token_kind kind = token_kind::end_of_file;
 

@@ -166,7 +166,7 @@ void tokenizer::impl::start_attribute() {
   slot.dropped = false;
 }
 
-void tokenizer::impl::check_duplicate_attribute() {
+void tokenizer::impl::check_duplicate_among_attributes() {
   // 13.2.5.33: on leaving the attribute name state, an attribute whose name
   // is already on the token is a parse error and is removed from it.
   attribute_slot& current = current_attribute();
@@ -214,8 +214,11 @@ bool tokenizer::impl::insert_name(std::size_t index) {
 }
 
 void tokenizer::impl::emit_tag() {
-  out_ = token{};
+  // The fields a tag token has; the other kinds' fields are left as they
+  // were (token.h: each is meaningful only for its kinds).
   out_.name = tag_name_.view();
+  out_.self_closing = false;
+  out_.attributes = {};
   attributes_out_.clear();
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.

@@ -291,7 +291,12 @@ struct tokenizer::impl {
   // Tags.
   void create_tag(bool end_tag);
   void start_attribute();
-  void check_duplicate_attribute();  // on leaving the attribute name state
+  // On leaving the attribute name state; a tag's first attribute has none
+  // before it to repeat.
+  void check_duplicate_attribute() {
+    if (attribute_count_ > 1) check_duplicate_among_attributes();
+  }
+  void check_duplicate_among_attributes();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
   tokenization::attribute_slot& current_attribute() noexcept { return slots_[attribute_count_ - 1]; }
