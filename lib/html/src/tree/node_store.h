@@ -17,6 +17,33 @@
 
 namespace html {
 
+// memcpy for the short strings most names, values and texts are: up to 16
+// bytes inline, as two overlapping loads and stores, and the library's
+// call beyond (a call and its size dispatch cost more than such a copy).
+inline void copy_bytes(char* to, const char* from, std::size_t n) noexcept {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n != 0) {
+    // 1 to 3 bytes: the first, the middle and the last, overlapping.
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
+
 // Bytes copied out of the tokenizer's short-lived views. Blocks never move, so
 // views into them stay valid for the life of the document.
 class string_arena {
@@ -42,7 +69,7 @@ class string_arena {
   std::string_view copy(std::string_view s) {
     if (s.empty()) return {};
     char* p = allocate(s.size());
-    std::memcpy(p, s.data(), s.size());
+    copy_bytes(p, s.data(), s.size());
     return {p, s.size()};
   }
   // True when `end` is the arena's current allocation point, so the bytes

@@ -31,7 +31,7 @@ node_id tree_builder::create_element(tag id, std::string_view name, element_name
     char* p = st_.strings.allocate(bytes);
     auto put = [&p](std::string_view s) {
       if (s.empty()) return std::string_view{};
-      std::memcpy(p, s.data(), s.size());
+      copy_bytes(p, s.data(), s.size());
       const std::string_view copy(p, s.size());
       p += s.size();
       return copy;
