@@ -35,8 +35,18 @@ constexpr byte_class plain_unquoted_value_byte = [] {
   return b;
 }();
 
+// The first byte of [first, last) not in `plain`, or last. Names are a few
+// bytes long, too short for a sixteen-byte search to pay; four bytes a
+// round test the end of the input once for four bytes.
 template <typename Class>
 const char* skip(const char* first, const char* last, const Class& plain) noexcept {
+  while (last - first >= 4) {
+    if (!plain(first[0])) return first;
+    if (!plain(first[1])) return first + 1;
+    if (!plain(first[2])) return first + 2;
+    if (!plain(first[3])) return first + 3;
+    first += 4;
+  }
   while (first != last && plain(*first)) ++first;
   return first;
 }
