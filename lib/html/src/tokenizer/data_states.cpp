@@ -70,6 +70,11 @@ void tokenizer::impl::run_data_states() {
         } else if (c == '<') {
           token_start_ = pos_++;
           state_ = state::tag_open;
+          // Straight on into the tag states, rather than back through
+          // next()'s dispatch: they return once the tag is emitted or
+          // their family is left, and this loop then ends or hands the
+          // state on in turn.
+          run_tag_states();
         } else {
           // U+0000 goes out as itself; tree construction deals with it.
           parse_error(error::unexpected_null_character);
