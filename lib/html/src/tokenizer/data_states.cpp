@@ -63,17 +63,18 @@ void tokenizer::impl::run_data_states() {
           break;
         }
         const char c = *pos_;
+        // "<" and "&" go straight on into the tag and character reference
+        // states, rather than back through next()'s dispatch: those return
+        // once a token is ready or their family is left, and this loop
+        // then ends or hands the state on in turn.
         if (c == '&') {
           return_state_ = state::data;
           reference_start_ = pos_++;
           state_ = state::character_reference;
+          run_character_reference_states();
         } else if (c == '<') {
           token_start_ = pos_++;
           state_ = state::tag_open;
-          // Straight on into the tag states, rather than back through
-          // next()'s dispatch: they return once the tag is emitted or
-          // their family is left, and this loop then ends or hands the
-          // state on in turn.
           run_tag_states();
         } else {
           // U+0000 goes out as itself; tree construction deals with it.

@@ -206,6 +206,7 @@ void tokenizer::impl::run_tag_states() {
           return_state_ = state_;
           reference_start_ = pos_++;
           state_ = state::character_reference;
+          run_character_reference_states();  // straight on, as the data state does
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
           attribute.value.append_copy(replacement_character);
