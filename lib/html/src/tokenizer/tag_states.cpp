@@ -39,7 +39,7 @@ constexpr byte_class plain_unquoted_value_byte = [] {
 // bytes long, too short for a sixteen-byte search to pay; four bytes a
 // round test the end of the input once for four bytes.
 template <typename Class>
-const char* skip(const char* first, const char* last, const Class& plain) noexcept {
+[[gnu::always_inline]] inline const char* skip(const char* first, const char* last, const Class& plain) noexcept {
   while (last - first >= 4) {
     if (!plain(first[0])) return first;
     if (!plain(first[1])) return first + 1;
