@@ -17,24 +17,27 @@
 
 namespace html {
 
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a word from each end
+// (overlapping in the middle): two loads, two stores.
+template <class Word>
+inline void copy_ends(char* to, const char* from, std::size_t n) noexcept {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+}
+
 // memcpy for the short strings most names, values and texts are: up to 16
-// bytes inline, as two overlapping loads and stores, and the library's
-// call beyond (a call and its size dispatch cost more than such a copy).
+// bytes inline, and the library's call beyond (a call and its size
+// dispatch cost more than such a copy).
 inline void copy_bytes(char* to, const char* from, std::size_t n) noexcept {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    copy_ends<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    copy_ends<std::uint32_t>(to, from, n);
   } else if (n != 0) {
     // 1 to 3 bytes: the first, the middle and the last, overlapping.
     const char first = from[0], middle = from[n / 2], last = from[n - 1];
