@@ -107,6 +107,30 @@ TEST(tokenizer, newlines_are_normalised_everywhere) {
   for (const auto& c : cases) EXPECT_EQ(tokens_of(c.input), c.tokens) << c.input;
 }
 
+TEST(tokenizer, newlines_are_normalised_wherever_they_fall_in_long_input) {
+  // CRs before, at and across every 16-byte boundary, lone and followed by
+  // LF, next to each other and last.
+  auto normalised = [](const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] != '\r') {
+        out += s[i];
+      } else {
+        out += '\n';
+        if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      }
+    }
+    return out;
+  };
+  for (const char* newline : {"\r\n", "\r", "\r\r\n", "\n\r", "\r\r"}) {
+    for (std::size_t at = 0; at != 40; ++at) {
+      const std::string input = std::string(at, 'x') + newline + std::string(15, 'y') + newline +
+                                std::string(at % 17, 'z') + newline;
+      EXPECT_EQ(tokens_of(input), strings{"T:" + normalised(input)}) << "newline at " << at;
+    }
+  }
+}
+
 TEST(tokenizer, duplicate_attributes_keep_the_first_and_count_an_error) {
   {
     html::tokenizer t("<a x=1 X=2 y=3 x=4 z=5>");

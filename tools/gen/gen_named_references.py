@@ -79,6 +79,29 @@ def main():
         out.append("    " + " ".join("%d," % v for v in starts[row:row + 16]))
     out.append("};")
     out.append("")
+    # whole_names: an open-addressing table (linear probing) of the names
+    # that end in ";", by FNV-1a of the name's bytes; each slot holds the
+    # entry's index + 1, or 0 when free.
+    slots = 1
+    while slots < 2 * len(with_semicolon):
+        slots *= 2
+    whole = [0] * slots
+    for i, n in enumerate(names):
+        if not n.endswith(";"):
+            continue
+        h = 2166136261
+        for b in n.encode("ascii"):
+            h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+        slot = h & (slots - 1)
+        while whole[slot] != 0:
+            slot = (slot + 1) & (slots - 1)
+        whole[slot] = i + 1
+    out.append("const std::uint16_t whole_names[%d] = {" % slots)
+    for row in range(0, slots, 16):
+        out.append("    " + " ".join("%d," % v for v in whole[row:row + 16]))
+    out.append("};")
+    out.append("const std::size_t whole_names_size = %d;" % slots)
+    out.append("")
     out.append("const std::size_t table_size = %d;" % len(names))
     out.append("const std::size_t longest_name = %d;" % max_len)
     out.append("")

@@ -44,26 +44,9 @@ enum class quirks_mode : std::uint8_t { no_quirks, limited_quirks, quirks };
 // likely to test, so a name test is one integer compare. Local names not in
 // the list get `unknown` and are compared as strings. The id is that of the
 // local name alone; test the namespace as well (document::is does both).
+// The names and their ids come from one list, in tools/gen/gen_tags.py.
 enum class tag : std::uint16_t {
-  unknown,
-  // HTML
-  a, abbr, acronym, address, applet, area, article, aside, audio, b, base,
-  basefont, bdi, bdo, bgsound, big, blink, blockquote, body, br, button,
-  canvas, caption, center, cite, code, col, colgroup, data, datalist, dd, del,
-  details, dfn, dialog, dir, div, dl, dt, em, embed, fieldset, figcaption,
-  figure, font, footer, form, frame, frameset, h1, h2, h3, h4, h5, h6, head,
-  header, hgroup, hr, html, i, iframe, image, img, input, ins, kbd, keygen,
-  label, legend, li, link, listing, main, map, mark, marquee, menu, menuitem,
-  meta, meter, nav, nobr, noembed, noframes, noscript, object, ol, optgroup,
-  option, output, p, param, picture, plaintext, pre, progress, q, rb, rp, rt,
-  rtc, ruby, s, samp, script, search, section, select, selectedcontent, slot,
-  small, source, span, strike, strong, style, sub, summary, sup, table, tbody,
-  td, template_, textarea, tfoot, th, thead, time, title, tr, track, tt, u,
-  ul, var, video, wbr, xmp,
-  // MathML and SVG names tree construction tests
-  math, mi, mo, mn, ms, mtext, mglyph, malignmark, annotation_xml, svg,
-  foreign_object, desc,
-  count_,  // not a name: the number of ids
+#include "html/tag_ids.h"  // written by tools/gen/gen_tags.py
 };
 
 // The id of a local name, exact and case-sensitive ("foreignObject",

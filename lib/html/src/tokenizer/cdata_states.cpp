@@ -1,6 +1,6 @@
 // WHATWG HTML, 13.2.5.69 to 13.2.5.71: the CDATA section states, reached
 // only in foreign content.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {
@@ -14,7 +14,10 @@ void tokenizer::impl::run_cdata_states() {
         // U+0000 goes out as itself here; tree construction's foreign
         // content rules deal with it.
         const char* stop = find_first_of<']'>(pos_, end_);
-        if (stop != pos_) emit_input_chars(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_) {
+          note_null_in_chars();  // unsearched: it may
+          emit_input_chars(pos_, static_cast<std::size_t>(stop - pos_));
+        }
         pos_ = stop;
         if (at_eof()) {
           parse_error(error::eof_in_cdata);

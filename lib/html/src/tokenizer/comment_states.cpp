@@ -1,6 +1,6 @@
 // WHATWG HTML, 13.2.5.41 to 13.2.5.52: the markup declaration open state,
 // the bogus comment state and the comment states.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {

@@ -1,7 +1,7 @@
 // WHATWG HTML, 13.2.5.1 to 13.2.5.5 and 13.2.5.9 to 13.2.5.31: the data,
 // RCDATA, RAWTEXT, script data and PLAINTEXT states with their less-than
 // sign, end tag and (double) escape states.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {
@@ -63,16 +63,23 @@ void tokenizer::impl::run_data_states() {
           break;
         }
         const char c = *pos_;
+        // "<" and "&" go straight on into the tag and character reference
+        // states, rather than back through next()'s dispatch: those return
+        // once a token is ready or their family is left, and this loop
+        // then ends or hands the state on in turn.
         if (c == '&') {
           return_state_ = state::data;
           reference_start_ = pos_++;
           state_ = state::character_reference;
+          run_character_reference_states();
         } else if (c == '<') {
           token_start_ = pos_++;
           state_ = state::tag_open;
+          run_tag_states();
         } else {
           // U+0000 goes out as itself; tree construction deals with it.
           parse_error(error::unexpected_null_character);
+          note_null_in_chars();
           emit_input_chars(pos_++, 1);
         }
         break;

@@ -1,8 +1,38 @@
 #include "named_references.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "infra/infra.h"
 
 namespace html::named_references {
+
+namespace {
+
+// The entry whose name is the input's letters and digits up to and with a
+// ";" right after them, or nullptr.
+const entry* whole_name_match(const char* first, const char* last) noexcept {
+  const std::size_t limit = std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
+  std::uint32_t h = 2166136261u;
+  for (std::size_t n = 0; n != limit; ++n) {
+    const auto c = static_cast<unsigned char>(first[n]);
+    h = (h ^ c) * 16777619u;
+    if (c == ';') {
+      const std::string_view name(first, n + 1);
+      const std::size_t mask = whole_names_size - 1;
+      for (std::size_t slot = h & mask; whole_names[slot] != 0; slot = (slot + 1) & mask) {
+        const entry& e = table[whole_names[slot] - 1];
+        if (e.name == name) return &e;
+      }
+      return nullptr;
+    }
+    if (!infra::is_ascii_alphanumeric(static_cast<char>(c))) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 const entry* longest_prefix_match(const char* first, const char* last) noexcept {
   // Narrow the sorted range one character at a time. Within [lo, hi) every
@@ -13,6 +43,12 @@ const entry* longest_prefix_match(const char* first, const char* last) noexcept 
   const entry* lo = table + by_first_character[c0];
   const entry* hi = table + by_first_character[c0 + 1];
   if (lo == hi) return nullptr;
+  // A name that ends in ";" is the prefix of no other name, so when the
+  // input up to its next ";" is a name, that is the longest match. Pages
+  // mostly write references whole ("&amp;", "&lt;"): one probe of a hash
+  // table finds them, where the walk below narrows the range again for
+  // every character.
+  if (const entry* whole = whole_name_match(first, last)) return whole;
   const entry* best = lo->name.size() == 1 ? lo : nullptr;
   const std::size_t limit = std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
   for (std::size_t depth = 1; depth < limit; ++depth) {

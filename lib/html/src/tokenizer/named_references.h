@@ -21,6 +21,11 @@ extern const std::size_t table_size;
 // by_first_character[c] up to by_first_character[c + 1].
 extern const std::uint16_t by_first_character[129];
 extern const std::size_t longest_name;
+// The names that end in ";", by hash: an open-addressing table (linear
+// probing from FNV-1a of the name's bytes, masked to the size, a power of
+// two) of entry indexes + 1, 0 for a free slot.
+extern const std::uint16_t whole_names[];
+extern const std::size_t whole_names_size;
 
 // The entry whose name is the longest prefix of [first, last), or nullptr:
 // "consume the maximum number of characters possible" where the consumed

@@ -1,6 +1,6 @@
 // WHATWG HTML, 13.2.5.6 to 13.2.5.8 and 13.2.5.32 to 13.2.5.40: tag open,
 // end tag open, tag name, the attribute states and self-closing start tag.
-#include "scan.h"
+#include "byte_search.h"
 #include "tokenizer_impl.h"
 
 namespace html {
@@ -35,8 +35,18 @@ constexpr byte_class plain_unquoted_value_byte = [] {
   return b;
 }();
 
+// The first byte of [first, last) not in `plain`, or last. Names are a few
+// bytes long, too short for a sixteen-byte search to pay; four bytes a
+// round test the end of the input once for four bytes.
 template <typename Class>
-const char* skip(const char* first, const char* last, const Class& plain) noexcept {
+[[gnu::always_inline]] inline const char* skip(const char* first, const char* last, const Class& plain) noexcept {
+  while (last - first >= 4) {
+    if (!plain(first[0])) return first;
+    if (!plain(first[1])) return first + 1;
+    if (!plain(first[2])) return first + 2;
+    if (!plain(first[3])) return first + 3;
+    first += 4;
+  }
   while (first != last && plain(*first)) ++first;
   return first;
 }
@@ -196,6 +206,7 @@ void tokenizer::impl::run_tag_states() {
           return_state_ = state_;
           reference_start_ = pos_++;
           state_ = state::character_reference;
+          run_character_reference_states();  // straight on, as the data state does
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
           attribute.value.append_copy(replacement_character);

@@ -23,6 +23,8 @@ struct attribute_token {
   std::string_view value;  // character references decoded
 };
 
+// Each field means something only for the kinds its comment names; for
+// other kinds it may hold what an earlier token left.
 struct token {
   token_kind kind = token_kind::end_of_file;
 
@@ -37,6 +39,9 @@ struct token {
   bool has_public_id = false;
   bool has_system_id = false;
   bool force_quirks = false;
+  // characters: false when `data` (below) holds no U+0000, so the tree
+  // builder need not search it again for one.
+  bool may_hold_null = true;
   std::string_view public_id;
   std::string_view system_id;
 

@@ -7,29 +7,71 @@
 #include <functional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tokenizer_impl.h"
 
 namespace html {
 
 using namespace tokenization;
 
+namespace {
+
+// Copies [first, last) to `out` with CR LF and lone CR as LF, and returns
+// the end of what it wrote (never more than last - first bytes). Pages
+// with CR LF line ends have a CR every line: this copies sixteen bytes at
+// a time, stores each chunk whole and then mends the CR in it, where a
+// search and an append per line cost a call or two each.
+char* normalise_newlines(const char* first, const char* last, char* out) noexcept {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  // `out` never runs ahead of `first`, so a whole chunk stored at `out`
+  // stays within the input's length.
+  while (last - first >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
+    if (mask == 0) {
+      first += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+    out[at] = '\n';
+    out += at + 1;
+    first += at + 1;
+    if (first != last && *first == '\n') ++first;
+  }
+#endif
+  while (first != last) {
+    const char c = *first++;
+    if (c == '\r') {
+      *out++ = '\n';
+      if (first != last && *first == '\n') ++first;
+    } else {
+      *out++ = c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 tokenizer::impl::impl(std::string_view input) {
   // 13.2.3.5 Preprocessing the input stream: CR LF and lone CR become LF.
   // Done once up front, so no state ever sees a CR and runs stay views into
-  // one buffer; input without CR (the usual case) is used in place.
+  // one buffer; input without CR is used in place.
   const char* cr = input.empty() ? nullptr : static_cast<const char*>(std::memchr(input.data(), '\r', input.size()));
   if (cr != nullptr) {
-    normalised_.reserve(input.size());
-    const char* p = input.data();
-    const char* last = p + input.size();
-    while (cr != nullptr) {
-      normalised_.append(p, cr);
-      normalised_.push_back('\n');
-      p = cr + 1;
-      if (p != last && *p == '\n') ++p;
-      cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(last - p)));
-    }
-    normalised_.append(p, last);
+    const char* first = input.data();
+    const char* last = first + input.size();
+    normalised_.resize_and_overwrite(input.size(), [&](char* out, std::size_t) {
+      const auto before = static_cast<std::size_t>(cr - first);
+      std::memcpy(out, first, before);
+      return static_cast<std::size_t>(normalise_newlines(cr, last, out + before) - out);
+    });
     begin_ = normalised_.data();
     end_ = begin_ + normalised_.size();
   } else {
@@ -43,6 +85,7 @@ tokenizer::impl::impl(std::string_view input) {
 
 const token& tokenizer::impl::next() {
   chars_run_.clear();
+  chars_hold_null_ = false;
   if (queued_) {
     queued_ = false;
     ready_ = &out_;  // what was handed out last, for handed_token_start()
@@ -72,6 +115,7 @@ const token& tokenizer::impl::next() {
 void tokenizer::impl::emit_out() {
   if (!chars_run_.empty()) {
     chars_.data = chars_run_.view();
+    chars_.may_hold_null = chars_hold_null_;
     queued_ = true;
     ready_ = &chars_;
   } else {
@@ -81,6 +125,7 @@ void tokenizer::impl::emit_out() {
 
 void tokenizer::impl::flush_pending_chars() {
   chars_.data = chars_run_.view();
+  chars_.may_hold_null = chars_hold_null_;
   ready_ = &chars_;
 }
 
@@ -121,7 +166,7 @@ void tokenizer::impl::start_attribute() {
   slot.dropped = false;
 }
 
-void tokenizer::impl::check_duplicate_attribute() {
+void tokenizer::impl::check_duplicate_among_attributes() {
   // 13.2.5.33: on leaving the attribute name state, an attribute whose name
   // is already on the token is a parse error and is removed from it.
   attribute_slot& current = current_attribute();
@@ -169,8 +214,11 @@ bool tokenizer::impl::insert_name(std::size_t index) {
 }
 
 void tokenizer::impl::emit_tag() {
-  out_ = token{};
+  // The fields a tag token has; the other kinds' fields are left as they
+  // were (token.h: each is meaningful only for its kinds).
   out_.name = tag_name_.view();
+  out_.self_closing = false;
+  out_.attributes = {};
   attributes_out_.clear();
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -284,12 +283,20 @@ struct tokenizer::impl {
   // Character tokens go into one pending run, flushed as a single
   // characters token ahead of the next other token.
   void emit_input_chars(const char* first, std::size_t n) { chars_run_.append_input(first, n); }
+  // Only the data state and CDATA sections hand U+0000 on as itself; they
+  // say so here, for the characters token's may_hold_null.
+  void note_null_in_chars() { chars_hold_null_ = true; }
   void emit_copied_chars(std::string_view s) { chars_run_.append_copy(s); }
 
   // Tags.
   void create_tag(bool end_tag);
   void start_attribute();
-  void check_duplicate_attribute();  // on leaving the attribute name state
+  // On leaving the attribute name state; a tag's first attribute has none
+  // before it to repeat.
+  void check_duplicate_attribute() {
+    if (attribute_count_ > 1) check_duplicate_among_attributes();
+  }
+  void check_duplicate_among_attributes();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
   tokenization::attribute_slot& current_attribute() noexcept { return slots_[attribute_count_ - 1]; }
@@ -350,12 +357,15 @@ struct tokenizer::impl {
   token out_;
   token chars_;
   tokenization::text_run chars_run_;
+  bool chars_hold_null_ = false;
 
   // The tag being built.
   bool end_tag_ = false;
   bool self_closing_ = false;
   tokenization::text_run tag_name_;
-  std::deque<tokenization::attribute_slot> slots_;  // reused across tags; a deque so slots never move
+  // Reused across tags. Slots move when it grows, so a reference to one
+  // (current_attribute()) is only held while no attribute is started.
+  std::vector<tokenization::attribute_slot> slots_;
   std::size_t attribute_count_ = 0;
   std::vector<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing

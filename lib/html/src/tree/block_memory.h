@@ -71,6 +71,18 @@ class block_array {
     return *slot;
   }
 
+  // A record built in place from arguments that are not elements of this
+  // array: stored straight into its slot, with no temporary to copy (a
+  // temporary's narrow stores, loaded back at once as wide ones, stall
+  // store forwarding).
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (size_ == capacity_) reserve(capacity_ < 64 ? 64 : capacity_ * 2);
+    T* slot = new (data_ + size_) T{std::forward<Args>(args)...};
+    ++size_;
+    return *slot;
+  }
+
   T& operator[](std::size_t i) { return data_[i]; }
   const T& operator[](std::size_t i) const { return data_[i]; }
   T& back() { return data_[size_ - 1]; }

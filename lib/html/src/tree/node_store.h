@@ -17,6 +17,36 @@
 
 namespace html {
 
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a word from each end
+// (overlapping in the middle): two loads, two stores.
+template <class Word>
+inline void copy_ends(char* to, const char* from, std::size_t n) noexcept {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+}
+
+// memcpy for the short strings most names, values and texts are: up to 16
+// bytes inline, and the library's call beyond (a call and its size
+// dispatch cost more than such a copy).
+inline void copy_bytes(char* to, const char* from, std::size_t n) noexcept {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    copy_ends<std::uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    copy_ends<std::uint32_t>(to, from, n);
+  } else if (n != 0) {
+    // 1 to 3 bytes: the first, the middle and the last, overlapping.
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
+
 // Bytes copied out of the tokenizer's short-lived views. Blocks never move, so
 // views into them stay valid for the life of the document.
 class string_arena {
@@ -33,7 +63,7 @@ class string_arena {
   }
 
   char* allocate(std::size_t n) {
-    if (n > left_) grow(n);
+    if (n > left_) [[unlikely]] grow(n);
     char* p = cursor_;
     cursor_ += n;
     left_ -= n;
@@ -42,7 +72,7 @@ class string_arena {
   std::string_view copy(std::string_view s) {
     if (s.empty()) return {};
     char* p = allocate(s.size());
-    std::memcpy(p, s.data(), s.size());
+    copy_bytes(p, s.data(), s.size());
     return {p, s.size()};
   }
   // True when `end` is the arena's current allocation point, so the bytes
@@ -52,7 +82,9 @@ class string_arena {
   std::size_t bytes() const { return reserved_; }
 
  private:
-  void grow(std::size_t n) {
+  // Out of line, so that allocate() stays a compare and two adds inlined
+  // into every copy.
+  [[gnu::noinline]] void grow(std::size_t n) {
     std::size_t size = next_block_;
     if (next_block_ < max_block) next_block_ *= 2;
     if (size < n) size = n;

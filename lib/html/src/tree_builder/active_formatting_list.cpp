@@ -22,7 +22,17 @@ std::uint64_t active_formatting_list::element_signature(node_id n) const {
     const attribute& a = attrs_[r.attributes.begin + i];
     attributes += mix(mix(0xcbf29ce484222325ull + static_cast<std::uint64_t>(a.ns), a.name), a.value);
   }
-  return h ^ (attributes * 0x9e3779b97f4a7c15ull) ^ r.attributes.count;
+  return (h ^ (attributes * 0x9e3779b97f4a7c15ull) ^ r.attributes.count) | 1;
+}
+
+void active_formatting_list::sign_entries_named(tag t) {
+  signed_[static_cast<std::size_t>(t)] = true;
+  for (entry& e : entries_) {
+    if (e.element != no_node && e.signature == 0 && nodes_[e.element].name_tag == t) {
+      e.signature = element_signature(e.element);
+      ++signature_counts_[e.signature];
+    }
+  }
 }
 
 // Same tag name, namespace and attributes (in any order), as the Noah's Ark
@@ -59,7 +69,8 @@ void active_formatting_list::mark(node_id element) {
 void active_formatting_list::add(std::size_t index, node_id element, std::uint64_t signature) {
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), entry{element, signature});
   mark(element);
-  ++signature_counts_[signature];
+  ++name_counts_[static_cast<std::size_t>(nodes_[element].name_tag)];
+  if (signature != 0) ++signature_counts_[signature];
 }
 
 void active_formatting_list::erase(std::size_t index) {
@@ -67,6 +78,8 @@ void active_formatting_list::erase(std::size_t index) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   if (e.element == no_node) return;
   listed_[e.element] = 0;
+  --name_counts_[static_cast<std::size_t>(nodes_[e.element].name_tag)];
+  if (e.signature == 0) return;
   if (auto it = signature_counts_.find(e.signature); it != signature_counts_.end() && --it->second == 0) {
     signature_counts_.erase(it);
   }
@@ -83,12 +96,18 @@ void active_formatting_list::push(node_id element) {
   // Noah's Ark: at most three equal elements after the last marker. The scan
   // runs only when the list holds three elements of this signature, and it
   // stops at the third match found, so pushes stay cheap however long the
-  // list grows.
+  // list grows. Signatures are only worked out once three entries of the
+  // element's name are in the list.
   int matches = 0;
   std::size_t earliest = entries_.size();
-  const std::uint64_t signature = element_signature(element);
-  auto counted = signature_counts_.find(signature);
-  const bool may_have_three = counted != signature_counts_.end() && counted->second >= 3;
+  const auto name = static_cast<std::size_t>(nodes_[element].name_tag);
+  if (name_counts_[name] >= 3 && !signed_[name]) sign_entries_named(nodes_[element].name_tag);
+  const std::uint64_t signature = signed_[name] ? element_signature(element) : 0;
+  bool may_have_three = false;
+  if (name_counts_[name] >= 3) {
+    auto counted = signature_counts_.find(signature);
+    may_have_three = counted != signature_counts_.end() && counted->second >= 3;
+  }
   for (std::size_t i = may_have_three ? entries_.size() : 0; i-- > 0;) {
     node_id e = entries_[i].element;
     if (e == no_node) break;
@@ -131,7 +150,7 @@ void active_formatting_list::replace(std::size_t index, node_id clone) {
 }
 
 void active_formatting_list::insert(std::size_t index, node_id element) {
-  add(index, element, element_signature(element));
+  add(index, element, signed_[static_cast<std::size_t>(nodes_[element].name_tag)] ? element_signature(element) : 0);
 }
 
 }  // namespace html

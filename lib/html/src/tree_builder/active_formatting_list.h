@@ -9,6 +9,7 @@
 // added last.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -54,11 +55,17 @@ class active_formatting_list {
  private:
   struct entry {
     node_id element;
-    std::uint64_t signature;  // element_signature(element); 0 for a marker
+    // element_signature(element) once its name is signed (see signed_),
+    // else 0; 0 for a marker.
+    std::uint64_t signature;
   };
   // Equal for elements that the Noah's Ark clause finds equal, so that the
   // comparison runs only when three of a signature may be in the list.
+  // Never 0.
   std::uint64_t element_signature(node_id n) const;
+  // Signs every entry named t; from then on every entry named t is signed
+  // as it is added.
+  void sign_entries_named(tag t);
   bool same_name_namespace_and_attributes(node_id a, node_id b) const;
   void mark(node_id element);
   void add(std::size_t index, node_id element, std::uint64_t signature);
@@ -68,7 +75,14 @@ class active_formatting_list {
   const block_array<attribute>& attrs_;
   std::vector<entry> entries_;
   std::vector<std::uint8_t> listed_;  // per node id: in the list
-  std::unordered_map<std::uint64_t, std::uint32_t> signature_counts_;  // entries per signature
+  std::unordered_map<std::uint64_t, std::uint32_t> signature_counts_;  // signed entries per signature
+  // The clause needs three equal entries, so it cannot apply while fewer
+  // than three entries share a name: elements are signed (their attributes
+  // hashed) only once three of their name stood in the list at once. A
+  // name stays signed for the rest of the parse, so each entry is signed
+  // at most once.
+  std::array<std::uint32_t, static_cast<std::size_t>(tag::count_)> name_counts_{};  // entries per name
+  std::array<bool, static_cast<std::size_t>(tag::count_)> signed_{};
 };
 
 }  // namespace html

@@ -10,7 +10,7 @@ namespace html {
 
 node_id tree_builder::new_node(node_kind kind) {
   node_id id = static_cast<node_id>(st_.nodes.size());
-  st_.nodes.push_back(node_record{}).kind = kind;
+  st_.nodes.emplace_back().kind = kind;
   return id;
 }
 
@@ -25,9 +25,20 @@ node_id tree_builder::create_element(tag id, std::string_view name, element_name
   if (!attributes.empty()) {
     r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
     r.attributes.count = static_cast<std::uint32_t>(attributes.size());
+    // The names and values of all the attributes in one allocation.
+    std::size_t bytes = 0;
+    for (const attribute_token& a : attributes) bytes += a.name.size() + a.value.size();
+    char* p = st_.strings.allocate(bytes);
+    auto put = [&p](std::string_view s) {
+      if (s.empty()) return std::string_view{};
+      copy_bytes(p, s.data(), s.size());
+      const std::string_view copy(p, s.size());
+      p += s.size();
+      return copy;
+    };
     for (const attribute_token& a : attributes) {
-      st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
-                                    attribute_namespace::none});
+      const std::string_view name = put(a.name);
+      st_.attrs.emplace_back(name, put(a.value), attribute_namespace::none);
     }
   }
   if (ns == element_namespace::mathml && id == tag::annotation_xml) {

@@ -1,7 +1,8 @@
 // WHATWG HTML, 13.2.6.3: the name adjustments for MathML and SVG content
 // ("adjust MathML attributes", "adjust SVG attributes", "adjust foreign
 // attributes", and the SVG tag name table of 13.2.6.5).
-#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "tree_builder/foreign_adjustments.h"
@@ -15,7 +16,7 @@ struct name_pair {
   std::string_view adjusted;
 };
 
-// Sorted by `lower` for binary search.
+// Sorted by `lower`, so the names with one first letter are together.
 constexpr name_pair svg_tag_names[] = {
     {"altglyph", "altGlyph"},
     {"altglyphdef", "altGlyphDef"},
@@ -146,23 +147,58 @@ constexpr bool sorted(const name_pair (&table)[N]) {
 }
 static_assert(sorted(svg_tag_names) && sorted(svg_attribute_names));
 
+// The entries of a sorted table whose lower-case names start with each
+// letter: [start[c - 'a'], start[c - 'a' + 1]). Every name starts with one.
+struct first_letter_index {
+  std::uint8_t start[27] = {};
+};
+
 template <std::size_t N>
-std::string_view find_adjusted(const name_pair (&table)[N], std::string_view name) {
-  auto it = std::lower_bound(std::begin(table), std::end(table), name,
-                             [](const name_pair& p, std::string_view n) { return p.lower < n; });
-  if (it != std::end(table) && it->lower == name) return it->adjusted;
+constexpr first_letter_index index_by_first_letter(const name_pair (&table)[N]) {
+  static_assert(N < 256);
+  first_letter_index index;
+  for (int letter = 0; letter != 27; ++letter) {
+    std::size_t i = 0;
+    while (i != N && table[i].lower[0] < 'a' + letter) ++i;
+    index.start[letter] = static_cast<std::uint8_t>(i);
+  }
+  return index;
+}
+
+template <std::size_t N>
+constexpr bool starts_with_letters(const name_pair (&table)[N]) {
+  for (const name_pair& p : table) {
+    if (p.lower.empty() || p.lower[0] < 'a' || p.lower[0] > 'z') return false;
+  }
+  return true;
+}
+static_assert(starts_with_letters(svg_tag_names) && starts_with_letters(svg_attribute_names));
+
+constexpr first_letter_index svg_tag_names_index = index_by_first_letter(svg_tag_names);
+constexpr first_letter_index svg_attribute_names_index = index_by_first_letter(svg_attribute_names);
+
+// Most names of SVG content are in neither table ("path", "d", "fill"):
+// only the few entries that share the name's first letter are compared.
+template <std::size_t N>
+std::string_view find_adjusted(const name_pair (&table)[N], const first_letter_index& index,
+                               std::string_view name) {
+  if (name.empty() || name[0] < 'a' || name[0] > 'z') return {};
+  const auto letter = static_cast<std::size_t>(name[0] - 'a');
+  for (std::size_t i = index.start[letter]; i != index.start[letter + 1]; ++i) {
+    if (table[i].lower == name) return table[i].adjusted;
+  }
   return {};
 }
 
 }  // namespace
 
-std::string_view adjusted_svg_tag_name(std::string_view name) { return find_adjusted(svg_tag_names, name); }
+std::string_view adjusted_svg_tag_name(std::string_view name) { return find_adjusted(svg_tag_names, svg_tag_names_index, name); }
 
 void tree_builder::adjust_svg_attributes(node_id element) {
   node_record& r = st_.nodes[element];
   for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
     attribute& a = st_.attrs[r.attributes.begin + i];
-    std::string_view adjusted = find_adjusted(svg_attribute_names, a.name);
+    std::string_view adjusted = find_adjusted(svg_attribute_names, svg_attribute_names_index, a.name);
     if (!adjusted.empty()) a.name = adjusted;
   }
 }

@@ -68,7 +68,12 @@ void tree_builder::run_fragment(std::string_view context_name, element_namespace
 void tree_builder::run_loop() {
   while (!stopped_) {
     node_id acn = adjusted_current_node();
-    tok_.set_cdata_allowed(acn != no_node && !is_html_element(acn));
+    // The stack does not change before this token is dispatched, so its
+    // adjusted current node settles both the tokenizer's CDATA switch and,
+    // when it is an HTML element (or there is none), that the insertion
+    // mode's rules apply: what process() would test first.
+    const bool in_html = acn == no_node || is_html_element(acn);
+    tok_.set_cdata_allowed(!in_html);
     const token& raw = tok_.next();
     tree_token t;
     t.kind = raw.kind;
@@ -83,7 +88,10 @@ void tree_builder::run_loop() {
         break;
       case token_kind::doctype: t.name = raw.name; break;
       case token_kind::comment:
-      case token_kind::characters: t.data = raw.data; break;
+      case token_kind::characters:
+        t.data = raw.data;
+        t.may_hold_null = raw.may_hold_null;
+        break;
       case token_kind::end_of_file: break;
     }
     if (skip_next_newline_) {
@@ -100,6 +108,8 @@ void tree_builder::run_loop() {
       process(t);
       if (!self_closing_acknowledged_)
         parse_error(parse_error_code::non_void_html_element_start_tag_with_trailing_solidus);
+    } else if (in_html) {
+      process_in(mode_, t);
     } else {
       process(t);
     }

@@ -57,6 +57,7 @@ struct tree_token {
   tag id = tag::unknown;
   std::string_view name;
   bool self_closing = false;
+  bool may_hold_null = true;  // characters: false when `data` holds no U+0000
   std::span<const attribute_token> attributes;
   std::string_view data;
   const token* source = nullptr;  // doctype fields

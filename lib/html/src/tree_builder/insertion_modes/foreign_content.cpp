@@ -46,7 +46,7 @@ void tree_builder::foreign_content(tree_token& t) {
     case token_kind::characters: {
       std::string_view rest = t.data;
       while (!rest.empty()) {
-        const void* nul = std::memchr(rest.data(), '\0', rest.size());
+        const void* nul = t.may_hold_null ? std::memchr(rest.data(), '\0', rest.size()) : nullptr;
         std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
                               : rest.size();
         std::string_view run = rest.substr(0, len);

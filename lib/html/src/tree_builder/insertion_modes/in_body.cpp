@@ -269,7 +269,7 @@ struct tree_builder::in_body_rules {
   static void characters(tree_builder& b, const tree_token& t) {
     std::string_view rest = t.data;
     while (!rest.empty()) {
-      const void* nul = std::memchr(rest.data(), '\0', rest.size());
+      const void* nul = t.may_hold_null ? std::memchr(rest.data(), '\0', rest.size()) : nullptr;
       std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
                             : rest.size();
       if (len != 0) {
