@@ -195,6 +195,45 @@ TEST(http_redirect, a_reused_connection_that_closes_unanswered_is_replaced_once)
   EXPECT_EQ(server.requests().size(), 3u);
 }
 
+// A request too large for the socket buffers, to a peer that resets the
+// connection (closing it with the request unread) before taking it all.
+TEST(http_request_write, a_reset_midway_fails_a_fresh_connection_and_replaces_a_reused_one) {
+  using namespace std::chrono_literals;
+  const std::string path = "/" + std::string(test_support::more_than_socket_buffers_hold, 'a');
+  test_server cut_off([](peer& p) { p.pause(100ms); });
+  const auto fresh = fetch("http://127.0.0.1:" + std::to_string(cut_off.port()) + path);
+  ASSERT_FALSE(fresh);
+  EXPECT_EQ(fresh.error().phase, http::failure_phase::request);
+  EXPECT_TRUE(http::describe(fresh.error().cause).starts_with("error writing request: "))
+      << http::describe(fresh.error().cause);
+
+  // The redirect's request carries the first address as its Referer, so it
+  // too is large: the reused connection is reset under it, and the request
+  // goes again once on a fresh connection.
+  const auto read_request = [](peer& p) {
+    std::string request;
+    while (!request.ends_with("\r\n\r\n")) {
+      const std::string more = p.read_some(1);
+      if (more.empty()) return false;
+      request += more;
+    }
+    return true;
+  };
+  test_server server([&](peer& p) {
+    if (!read_request(p)) return;
+    if (p.index() == 0) {
+      p.write(http_response(302, "", {"Location: /again"}));
+      p.pause(100ms);
+      return;
+    }
+    p.write(http_response(200, "second connection"));
+  });
+  const auto reused = fetch("http://127.0.0.1:" + std::to_string(server.port()) + path);
+  ASSERT_TRUE(reused) << text_of(reused);
+  EXPECT_EQ(reused->body, "second connection");
+  EXPECT_EQ(server.connections(), 2u);
+}
+
 TEST(http_framing, bodies_delimited_every_way) {
   const std::string body = "<html>" + std::string(100000, 'b') + "</html>";
   std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
