@@ -302,6 +302,16 @@ TEST(tree, in_body_rules_beyond_the_conformance_trees) {
   }
 }
 
+TEST(tree, fragment_in_a_raw_text_context_is_all_text) {
+  // The fragment parsing algorithm starts the tokenizer in the state the
+  // context element's content is read in (WHATWG HTML, 13.4).
+  for (const char* context : {"style", "xmp", "iframe", "noembed", "noframes"}) {
+    auto doc = html::parse_fragment("<b>x</b>&amp;", context, element_namespace::html);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(html::debug_dump(*doc), "| \"<b>x</b>&amp;\"\n") << context;
+  }
+}
+
 TEST(tree, nodes_the_parser_detaches_keep_no_parent) {
   // <frameset> while the implied body is still "frameset-ok" takes the body out.
   html::document doc = parse("<div><frameset>");

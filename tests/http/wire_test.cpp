@@ -162,6 +162,26 @@ TEST(http_redirect, location_that_cannot_be_followed_makes_the_3xx_final) {
   EXPECT_EQ(r->body, "no location");
 }
 
+TEST(http_redirect, a_utf8_location_is_followed_percent_encoded) {
+  test_server server(
+      [](peer& p) {
+        while (auto head = p.read_head()) {
+          if (head->starts_with("GET / ")) {
+            p.write(http_response(302, "", {"Location: /caf\xC3\xA9/\xF0\x9F\x98\x80"}));
+          } else {
+            p.write(http_response(200, "followed"));
+          }
+        }
+      },
+      certificates().localhost);
+  const auto r = fetch(local(server.port()));
+  ASSERT_TRUE(r) << text_of(r);
+  EXPECT_EQ(r->body, "followed");
+  ASSERT_EQ(server.requests().size(), 2u);
+  EXPECT_TRUE(server.requests()[1].starts_with("GET /caf%C3%A9/%F0%9F%98%80 HTTP/1.1\r\n"))
+      << server.requests()[1];
+}
+
 TEST(http_redirect, https_to_http_sends_no_referer_and_a_fresh_host) {
   test_server plain(always(http_response(200, "plain")));
   const std::string plain_port = std::to_string(plain.port());
