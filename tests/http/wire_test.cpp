@@ -240,6 +240,9 @@ TEST(http_request_write, a_reset_midway_fails_a_fresh_connection_and_replaces_a_
     return true;
   };
   test_server server([&](peer& p) {
+    // Else the buffer grows while the first request is read, to where the
+    // second fits in it whole.
+    p.fix_receive_buffer(64 << 10);
     if (!read_request(p)) return;
     if (p.index() == 0) {
       p.write(http_response(302, "", {"Location: /again"}));
