@@ -304,12 +304,19 @@ TEST(tree, in_body_rules_beyond_the_conformance_trees) {
 
 TEST(tree, fragment_in_a_raw_text_context_is_all_text) {
   // The fragment parsing algorithm starts the tokenizer in the state the
-  // context element's content is read in (WHATWG HTML, 13.4).
-  for (const char* context : {"style", "xmp", "iframe", "noembed", "noframes"}) {
+  // context element's content is read in (WHATWG HTML, 13.4): noscript's
+  // is raw text only with scripting on.
+  const std::string_view all_text = "| \"<b>x</b>&amp;\"\n";
+  for (const char* context : {"style", "xmp", "iframe", "noembed", "noframes", "noscript"}) {
     auto doc = html::parse_fragment("<b>x</b>&amp;", context, element_namespace::html);
     ASSERT_TRUE(doc.has_value());
-    EXPECT_EQ(html::debug_dump(*doc), "| \"<b>x</b>&amp;\"\n") << context;
+    EXPECT_EQ(html::debug_dump(*doc), all_text) << context;
   }
+  html::parse_options scripting_off;
+  scripting_off.scripting = false;
+  auto markup = html::parse_fragment("<b>x</b>&amp;", "noscript", element_namespace::html, scripting_off);
+  ASSERT_TRUE(markup.has_value());
+  EXPECT_EQ(html::debug_dump(*markup), "| <b>\n|   \"x\"\n| \"&\"\n");
 }
 
 TEST(tree, nodes_the_parser_detaches_keep_no_parent) {
