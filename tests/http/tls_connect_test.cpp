@@ -189,6 +189,14 @@ TEST(http_connect, resolver_failure_is_a_request_error) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().phase, http::failure_phase::request);
   EXPECT_EQ(http::describe(r.error().cause), "dns error: Name or service not known");
+
+  // A resolver that succeeds with no address at all.
+  options.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
+    return std::vector<std::string>{};
+  };
+  const auto none = fetch("https://nowhere.invalid/", options);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(http::describe(none.error().cause), "dns error: no addresses for host");
 }
 
 // An IPv6 listener on ::1 whose accept queue is full: Linux drops further
