@@ -132,7 +132,8 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
   const case_ cases[] = {
       {"write stalls", [](peer& p) { p.pause(5s); }, false, large_credentials,
        "operation timed out"},
-      {"write reset", [](peer& p) { p.pause(100ms); }, false, large_credentials,
+      // Closed with the request's first bytes read and the rest unread: a reset.
+      {"write reset", [](peer& p) { p.read_some(1); }, false, large_credentials,
        "error writing to proxy: "},
       {"reply reset",
        [](peer& p) {

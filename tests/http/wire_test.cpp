@@ -216,11 +216,11 @@ TEST(http_redirect, a_reused_connection_that_closes_unanswered_is_replaced_once)
 }
 
 // A request too large for the socket buffers, to a peer that resets the
-// connection (closing it with the request unread) before taking it all.
+// connection (closing it with the request's first bytes read and the rest
+// unread) while the client is still writing it.
 TEST(http_request_write, a_reset_midway_fails_a_fresh_connection_and_replaces_a_reused_one) {
-  using namespace std::chrono_literals;
   const std::string path = "/" + std::string(test_support::more_than_socket_buffers_hold, 'a');
-  test_server cut_off([](peer& p) { p.pause(100ms); });
+  test_server cut_off([](peer& p) { p.read_some(1); });
   const auto fresh = fetch("http://127.0.0.1:" + std::to_string(cut_off.port()) + path);
   ASSERT_FALSE(fresh);
   EXPECT_EQ(fresh.error().phase, http::failure_phase::request);
@@ -246,7 +246,7 @@ TEST(http_request_write, a_reset_midway_fails_a_fresh_connection_and_replaces_a_
     if (!read_request(p)) return;
     if (p.index() == 0) {
       p.write(http_response(302, "", {"Location: /again"}));
-      p.pause(100ms);
+      p.read_some(1);
       return;
     }
     p.write(http_response(200, "second connection"));
