@@ -60,6 +60,12 @@ bench:
 clean:
 	rm -rf $(BUILD_DIR)
 
+# The whole suite built with gcov's counters in build-coverage/, and the
+# report of what it reaches (scripts/coverage; needs root, as make test).
+.PHONY: coverage
+coverage:
+	scripts/coverage
+
 # Every allocation of a short walk failing in turn, and the other torture
 # runs (scripts/torture; needs root).
 .PHONY: torture

@@ -2,6 +2,7 @@
 // Whole-document parse throughput on PAGE (bytes per second, tree bytes per
 // input byte), and pathological inputs that must stay near linear.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <iostream>
@@ -21,8 +22,26 @@ std::string repeat(std::string_view s, std::size_t n) {
   return out;
 }
 
+// Bytes of the heap in use now: blocks from the arenas and mapped ones.
+std::size_t heap_bytes_in_use() {
+  const struct mallinfo2 heap = mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+}
+
 void parse_and_count(benchmark::State& state, const std::string& input) {
-  std::size_t nodes = 0, memory = 0;
+  // The tree's memory, once and outside the timing: what more the heap
+  // holds while the document lives (its nodes, attributes and strings).
+  std::size_t memory = 0;
+  {
+    const std::size_t before = heap_bytes_in_use();
+    auto doc = html::parse_document(input);
+    if (!doc) {
+      state.SkipWithError("parse failed");
+      return;
+    }
+    memory = heap_bytes_in_use() - before;
+  }
+  std::size_t nodes = 0;
   for (auto _ : state) {
     auto doc = html::parse_document(input);
     if (!doc) {
@@ -30,7 +49,6 @@ void parse_and_count(benchmark::State& state, const std::string& input) {
       return;
     }
     nodes = doc->size();
-    memory = doc->memory_bytes();
     benchmark::DoNotOptimize(nodes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));

@@ -15,6 +15,8 @@
 // then `openssl s_time -new` against the same server under GNU time, for
 // the handshake floor in CPU seconds per handshake.
 #include <benchmark/benchmark.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "bench_page.h"
 #include "html/html.h"
 #include "http/http_internal.h"
+#include "http/tls_setup.h"
 #include "nginx_peer.h"
 #include "response_text/response_text.h"
 #include "selectors/selectors.h"
@@ -69,11 +72,30 @@ class trust_store_environment {
   std::optional<std::string> file_, dir_;
 };
 
+// One load of the trust store that the default verify paths name, released
+// at once: what the first http::get of a process pays before its context.
+std::expected<void, http::error> load_and_release_default_trust_store() {
+  auto store = http::detail::load_default_trust_store();
+  if (!store) return std::unexpected(std::move(store.error()));
+  return {};
+}
+
+// A client's TLS set-up, made and released as http::get makes and releases
+// it: a fresh context on the process's trust store, and the event loop the
+// client drives.
+std::expected<void, http::error> make_and_release_client_setup() {
+  auto context = http::detail::make_tls_context();
+  if (!context) return std::unexpected(std::move(context.error()));
+  boost::asio::io_context io{1};
+  boost::asio::ssl::context tls(context->release());
+  return {};
+}
+
 // What the first http::get of a process loads once, before its context.
 void trust_store_load(benchmark::State& state, const char* file, const char* dir) {
   trust_store_environment env(file, dir);
   for (auto _ : state) {
-    if (auto loaded = http::load_and_release_default_trust_store(); !loaded) {
+    if (auto loaded = load_and_release_default_trust_store(); !loaded) {
       state.SkipWithError(http::describe(loaded.error()).c_str());
       return;
     }
@@ -93,7 +115,7 @@ void bm_trust_store_load_system_directory(benchmark::State& state) {
 // last: the TLS context (on the process's store) and the event loop.
 void bm_client_setup(benchmark::State& state) {
   for (auto _ : state) {
-    if (auto made = http::make_and_release_client_setup(); !made) {
+    if (auto made = make_and_release_client_setup(); !made) {
       state.SkipWithError(http::describe(made.error()).c_str());
       return;
     }

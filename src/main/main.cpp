@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "coverage_counters.h"
 #include "main/scan.h"
 #include "main/standard_output.h"
 #include "page_fetch/page_fetch.h"
@@ -71,6 +72,7 @@ std::terminate_handler usual_terminate = nullptr;
   if (::write(2, line.data(), line.size()) < 0) {
     // Nothing more to tell: the status says it.
   }
+  write_coverage_counters();
   ::_exit(scan_abort_status);
 }
 
@@ -96,12 +98,8 @@ struct before_main_guard {
 // static set-up in this program.
 __attribute__((init_priority(101))) before_main_guard guard_before_main;
 
-}  // namespace
-
-int main() {
-  std::set_terminate(usual_terminate);
-  prepare_standard_streams();
-  keep_released_blocks_for_the_next_page();
+// The walk, and its abort said on standard error: the exit status.
+int scan_and_report() {
   program_steps steps;
   standard_output out;
   if (auto scanned = run_scan(steps, out); !scanned) {
@@ -109,4 +107,15 @@ int main() {
     return scan_abort_status;
   }
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  std::set_terminate(usual_terminate);
+  prepare_standard_streams();
+  keep_released_blocks_for_the_next_page();
+  const int status = scan_and_report();
+  write_coverage_counters();
+  return status;
 }

@@ -88,6 +88,13 @@ TEST(inner_html, deep_nesting_does_not_exhaust_the_stack) {
   EXPECT_TRUE(inner.ends_with("</span></span>"));
 }
 
+TEST(inner_html, of_the_document_node_begins_with_its_doctype) {
+  auto doc = html::parse_document("<!DOCTYPE html><!--c--><p>x");
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ(html::inner_html(*doc, doc->root()),
+            "<!DOCTYPE html><!--c--><html><head></head><body><p>x</p></body></html>");
+}
+
 TEST(inner_html, nodes_without_children_give_empty_text) {
   EXPECT_EQ(inner_of("<p></p>", "p"), "");
   EXPECT_EQ(inner_of("<br>", "br"), "");

@@ -266,6 +266,59 @@ TEST(tree, differential_findings) {
   }
 }
 
+// "In body" rules that no html5lib tree reaches, in the html5lib dump format.
+TEST(tree, in_body_rules_beyond_the_conformance_trees) {
+  struct case_ {
+    const char* what;
+    const char* input;
+    const char* dump;
+  };
+  const case_ cases[] = {
+      // A second <html> or <body> adds the attributes its element lacks,
+      // after others' attributes were stored behind the element's own.
+      {"attributes added to html and body", "<html a=1><body b=1><p c=1 d=1><html a=2 e=2><body b=2 f=2>",
+       "| <html>\n|   a=\"1\"\n|   e=\"2\"\n|   <head>\n|   <body>\n|     b=\"1\"\n"
+       "|     f=\"2\"\n|     <p>\n|       c=\"1\"\n|       d=\"1\"\n"},
+      // </dd> and </dt> close their element and what is open inside it.
+      {"</dd> and </dt>", "<dl><dd>a<span>b</dd>c</dl><dt>x</dt>y",
+       "| <html>\n|   <head>\n|   <body>\n|     <dl>\n|       <dd>\n|         \"a\"\n"
+       "|         <span>\n|           \"b\"\n|       \"c\"\n|     <dt>\n|       \"x\"\n"
+       "|     \"y\"\n"},
+      // The selected option's content cloned into selectedcontent: a
+      // template's copy gets copies of its contents, nested ones too.
+      {"template cloned into selectedcontent",
+       "<select><button><selectedcontent></selectedcontent></button>"
+       "<option><template><b>t</b><template>i</template></template>x</option></select>",
+       "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <button>\n"
+       "|         <selectedcontent>\n|           <template>\n|             content\n"
+       "|               <b>\n|                 \"t\"\n|               <template>\n"
+       "|                 content\n|                   \"i\"\n|           \"x\"\n"
+       "|       <option>\n|         <template>\n|           content\n|             <b>\n"
+       "|               \"t\"\n|             <template>\n|               content\n"
+       "|                 \"i\"\n|         \"x\"\n"},
+  };
+  for (const case_& c : cases) {
+    EXPECT_EQ(html::debug_dump(parse(c.input)), c.dump) << c.what;
+  }
+}
+
+TEST(tree, fragment_in_a_raw_text_context_is_all_text) {
+  // The fragment parsing algorithm starts the tokenizer in the state the
+  // context element's content is read in (WHATWG HTML, 13.4): noscript's
+  // is raw text only with scripting on.
+  const std::string_view all_text = "| \"<b>x</b>&amp;\"\n";
+  for (const char* context : {"style", "xmp", "iframe", "noembed", "noframes", "noscript"}) {
+    auto doc = html::parse_fragment("<b>x</b>&amp;", context, element_namespace::html);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(html::debug_dump(*doc), all_text) << context;
+  }
+  html::parse_options scripting_off;
+  scripting_off.scripting = false;
+  auto markup = html::parse_fragment("<b>x</b>&amp;", "noscript", element_namespace::html, scripting_off);
+  ASSERT_TRUE(markup.has_value());
+  EXPECT_EQ(html::debug_dump(*markup), "| <b>\n|   \"x\"\n| \"&\"\n");
+}
+
 TEST(tree, nodes_the_parser_detaches_keep_no_parent) {
   // <frameset> while the implied body is still "frameset-ok" takes the body out.
   html::document doc = parse("<div><frameset>");

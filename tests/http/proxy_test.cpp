@@ -110,6 +110,47 @@ TEST(http_tunnel, each_failure_has_its_cause_and_never_the_credentials) {
   }
 }
 
+// The transport to the proxy failing under the tunnel: each failure names
+// its step, and the credentials never show.
+TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
+  using namespace std::chrono_literals;
+  // Credentials too large for the socket buffers make the CONNECT request
+  // too large for them.
+  const std::string large_credentials(test_support::more_than_socket_buffers_hold, 'c');
+  struct case_ {
+    const char* name;
+    test_server::handler proxy;
+    bool proxy_tls;  // the client expects TLS to the proxy
+    std::string credentials;
+    std::string cause_starts;
+  };
+  const case_ cases[] = {
+      {"write stalls", [](peer& p) { p.pause(5s); }, false, large_credentials,
+       "operation timed out"},
+      // Closed with the request's first bytes read and the rest unread: a reset.
+      {"write reset", [](peer& p) { p.read_some(1); }, false, large_credentials,
+       "error writing to proxy: "},
+      {"reply reset",
+       [](peer& p) {
+         if (p.read_head()) p.reset();
+       },
+       false, "agent:hunter2", "error reading from proxy: "},
+      {"no TLS at the https proxy", [](peer& p) { p.write("HTTP/1.1 400 Bad Request\r\n\r\n"); },
+       true, "agent:hunter2", "tls handshake failed: "},
+  };
+  for (const case_& c : cases) {
+    test_server proxy(c.proxy, std::nullopt);
+    http::client_options options = through(proxy, c.proxy_tls, c.credentials);
+    options.head_timeout = 500ms;
+    const auto r = fetch(local(443), options);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().phase, http::failure_phase::request);
+    const std::string text = http::describe(r.error().cause);
+    EXPECT_TRUE(text.starts_with(c.cause_starts)) << c.name << ": " << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
+  }
+}
+
 TEST(http_tunnel, no_credentials_no_authorization_field) {
   test_server proxy(connect_proxy("HTTP/1.1 403 Forbidden\r\n\r\n", 1), std::nullopt);
   const auto r = fetch("https://example.test/", through(proxy, false));

@@ -305,6 +305,42 @@ TEST(http_deadlines, head_and_body_each_have_their_own) {
   EXPECT_EQ(http::describe(body.error().cause), "operation timed out");
 }
 
+TEST(http_deadlines, a_stalled_resolve_handshake_or_request_write_times_out) {
+  http::client_options options;
+  options.head_timeout = 500ms;
+  // A resolver that answers after the deadline (getaddrinfo cannot be
+  // stopped: the fetch waits for it, then says it timed out).
+  const http::stand_in_resolver slow_resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
+    std::this_thread::sleep_for(800ms);
+    return std::vector<std::string>{"127.0.0.1"};
+  };
+  // A plain TCP peer that never answers the ClientHello.
+  test_server silent([](peer& p) { p.pause(5s); });
+  // A peer that never reads: the request outgrows the socket buffers.
+  test_server deaf([](peer& p) { p.pause(5s); });
+  struct case_ {
+    const char* name;
+    std::string address;
+    http::stand_in_resolver resolver;
+  };
+  const case_ cases[] = {
+      {"resolve", local(silent.port()), slow_resolver},
+      {"handshake", local(silent.port()), {}},
+      {"request write",
+       "http://127.0.0.1:" + std::to_string(deaf.port()) + "/" +
+           std::string(test_support::more_than_socket_buffers_hold, 'a'),
+       {}},
+  };
+  for (const case_& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = fetch(c.address, options, c.resolver);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.name;
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().phase, http::failure_phase::request) << c.name;
+    EXPECT_EQ(http::describe(r.error().cause), "operation timed out") << c.name;
+  }
+}
+
 TEST(http_deadlines, the_head_deadline_spans_every_redirect) {
   http::client_options options;
   options.head_timeout = 1000ms;

@@ -155,6 +155,26 @@ TEST(http_redirect, location_that_cannot_be_followed_makes_the_3xx_final) {
   EXPECT_EQ(r->body, "no location");
 }
 
+TEST(http_redirect, a_utf8_location_is_followed_percent_encoded) {
+  test_server server(
+      [](peer& p) {
+        while (auto head = p.read_head()) {
+          if (head->starts_with("GET / ")) {
+            p.write(http_response(302, "", {"Location: /caf\xC3\xA9/\xF0\x9F\x98\x80"}));
+          } else {
+            p.write(http_response(200, "followed"));
+          }
+        }
+      },
+      certificates().localhost);
+  const auto r = fetch(local(server.port()));
+  ASSERT_TRUE(r) << text_of(r);
+  EXPECT_EQ(r->body, "followed");
+  ASSERT_EQ(server.requests().size(), 2u);
+  EXPECT_TRUE(server.requests()[1].starts_with("GET /caf%C3%A9/%F0%9F%98%80 HTTP/1.1\r\n"))
+      << server.requests()[1];
+}
+
 TEST(http_redirect, https_to_http_sends_no_referer_and_a_fresh_host) {
   test_server plain(answer_every_request(http_response(200, "plain")));
   const std::string plain_port = std::to_string(plain.port());
@@ -186,6 +206,48 @@ TEST(http_redirect, a_reused_connection_that_closes_unanswered_is_replaced_once)
   EXPECT_EQ(r->body, "second connection");
   EXPECT_EQ(server.connections(), 2u);
   EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// A request too large for the socket buffers, to a peer that resets the
+// connection (closing it with the request's first bytes read and the rest
+// unread) while the client is still writing it.
+TEST(http_request_write, a_reset_midway_fails_a_fresh_connection_and_replaces_a_reused_one) {
+  const std::string path = "/" + std::string(test_support::more_than_socket_buffers_hold, 'a');
+  test_server cut_off([](peer& p) { p.read_some(1); });
+  const auto fresh = fetch("http://127.0.0.1:" + std::to_string(cut_off.port()) + path);
+  ASSERT_FALSE(fresh);
+  EXPECT_EQ(fresh.error().phase, http::failure_phase::request);
+  EXPECT_TRUE(http::describe(fresh.error().cause).starts_with("error writing request: "))
+      << http::describe(fresh.error().cause);
+
+  // The redirect's request carries the first address as its Referer, so it
+  // too is large: the reused connection is reset under it, and the request
+  // goes again once on a fresh connection.
+  const auto read_request = [](peer& p) {
+    std::string request;
+    while (!request.ends_with("\r\n\r\n")) {
+      const std::string more = p.read_some(1);
+      if (more.empty()) return false;
+      request += more;
+    }
+    return true;
+  };
+  test_server server([&](peer& p) {
+    // Else the buffer grows while the first request is read, to where the
+    // second fits in it whole.
+    p.fix_receive_buffer(64 << 10);
+    if (!read_request(p)) return;
+    if (p.index() == 0) {
+      p.write(http_response(302, "", {"Location: /again"}));
+      p.read_some(1);
+      return;
+    }
+    p.write(http_response(200, "second connection"));
+  });
+  const auto reused = fetch("http://127.0.0.1:" + std::to_string(server.port()) + path);
+  ASSERT_TRUE(reused) << text_of(reused);
+  EXPECT_EQ(reused->body, "second connection");
+  EXPECT_EQ(server.connections(), 2u);
 }
 
 TEST(http_framing, bodies_delimited_every_way) {

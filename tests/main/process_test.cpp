@@ -92,6 +92,19 @@ TEST(process, failed_fetch_keeps_earlier_lines_and_exits_101) {
   EXPECT_THAT(r.err, HasSubstr("issue 2301): fake fetch failed\n"));
 }
 
+TEST(process, unwritable_standard_error_still_exits_101) {
+  run_result r = run_fixture(
+      {},
+      [] {
+        int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0) ::_exit(126);
+        ::dup2(full, 2);
+      },
+      "2001");
+  EXPECT_TRUE(exited_with(r, 101));
+  EXPECT_EQ(r.out, "https://github.com/QORB/Ember-net/issues/2000\n");
+}
+
 TEST(process, closed_standard_output_goes_to_the_null_device) {
   run_result r = run_fixture({}, [] { ::close(1); });
   EXPECT_TRUE(exited_with(r, 0));

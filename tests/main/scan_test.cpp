@@ -1,12 +1,18 @@
 // The walk itself, in process, with fake steps and standard output on a
 // temporary file.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/scan.h"
@@ -120,6 +126,63 @@ TEST(run_scan, a_failed_judgement_ends_the_walk) {
   EXPECT_EQ(captured.text(), "");
   EXPECT_THAT(describe(scanned.error()),
               HasSubstr("judging the issue page of issue 2010): page text of"));
+}
+
+TEST(run_scan, a_failed_closing_line_ends_the_walk_naming_no_issue) {
+  recording_steps steps;  // no findings: "Done!" is the only line
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  standard_output out(full);
+  auto scanned = run_scan(steps, out);
+  ::close(full);
+  ASSERT_FALSE(scanned);
+  EXPECT_EQ(steps.requested.size(), 956u);
+  const std::string diagnostic = describe(scanned.error());
+  EXPECT_THAT(diagnostic, HasSubstr("(writing the closing line): failed to write to standard "
+                                    "output: No space left on device"));
+  EXPECT_THAT(diagnostic, ::testing::Not(HasSubstr("issue 2")));
+}
+
+// A signal that interrupts the write of a line after part of it went out
+// makes the write return short (twice here, the line being far larger than
+// the socket's buffer): the rest is written from where it stopped, so the
+// reader gets the line once and whole.
+TEST(standard_output, a_line_interrupted_midway_arrives_whole) {
+  using namespace std::chrono_literals;
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const int small = 4096;
+  ASSERT_EQ(::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+  struct sigaction interrupt {}, usual {};
+  interrupt.sa_handler = [](int) {};
+  sigemptyset(&interrupt.sa_mask);  // and no SA_RESTART: the write returns
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &usual), 0);
+
+  std::string line;
+  for (int i = 0; line.size() < (1u << 20); ++i) line += std::to_string(i) + ' ';
+  std::expected<void, std::string> written;
+  std::thread writer([&] {
+    standard_output out(ends[0]);
+    written = out.write_line(line);
+  });
+  for (int i = 0; i < 2; ++i) {
+    std::this_thread::sleep_for(100ms);
+    ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  std::string received;
+  char chunk[65536];
+  while (received.size() < line.size() + 1) {
+    const ssize_t n = ::read(ends[1], chunk, sizeof chunk);
+    if (n <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  writer.join();
+  ::sigaction(SIGUSR1, &usual, nullptr);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_TRUE(written) << written.error();
+  EXPECT_EQ(received.size(), line.size() + 1);
+  EXPECT_TRUE(received == line + "\n");
 }
 
 }  // namespace

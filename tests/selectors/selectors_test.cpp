@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,21 @@ TEST(select, matches_right_to_left_by_name_and_element_position) {
   EXPECT_EQ(selected_ids("foreignObject", "<svg><foreignObject id=f></foreignObject></svg>"), ids{"f"});
   // The namespace plays no part.
   EXPECT_EQ(selected_ids("svg>a", "<svg><a id=svg-a></a></svg>"), ids{"svg-a"});
+}
+
+TEST(select, matches_one_element_as_select_judges_it) {
+  auto doc = html::parse_document("<div><p><a id=in></a></p><a id=out></a></div>");
+  auto list = selectors::parse("p > a, i");
+  ASSERT_TRUE(doc && list);
+  const std::vector<html::node_id> selected = selectors::select(*list, *doc);
+  std::size_t matched = 0;
+  for (html::node_id n = 0; n < doc->size(); ++n) {
+    if (doc->kind(n) != html::node_kind::element) continue;
+    const bool is_selected = std::find(selected.begin(), selected.end(), n) != selected.end();
+    EXPECT_EQ(selectors::matches(*list, *doc, n), is_selected) << doc->local_name(n);
+    matched += is_selected;
+  }
+  EXPECT_EQ(matched, 1u);
 }
 
 TEST(select, a_non_element_parent_ends_the_chain) {

@@ -178,6 +178,17 @@ TEST(percent_decode, decodes_only_complete_escapes) {
 
 // Large adversarial inputs: each parses, and each component comes out the
 // size the input implies (a quadratic slip shows in the benchmark instead).
+TEST(url_parse, a_domain_whose_ascii_form_outgrows_the_first_guess) {
+  // Each label "\xC3\xA9" (two bytes) becomes "xn--9ca" (seven): eight of
+  // them outgrow the room first offered to ICU, which then says how much.
+  std::string domain, ascii;
+  for (int i = 0; i < 8; ++i) {
+    domain += std::string(i ? "." : "") + "\xC3\xA9";
+    ascii += std::string(i ? "." : "") + "xn--9ca";
+  }
+  EXPECT_EQ(must_parse("https://" + domain + "/").hostname(), ascii);
+}
+
 TEST(url_parse, large_inputs) {
   const std::size_t n = 1 << 20;
   const auto path = must_parse("https://example.com/" + std::string(n, 'a'));

@@ -314,18 +314,4 @@ std::expected<response, failure> get(const url::url_record& address, const clien
   return result;
 }
 
-std::expected<void, error> make_and_release_client_setup() {
-  auto context = detail::make_tls_context();
-  if (!context) return std::unexpected(std::move(context.error()));
-  detail::asio::io_context io{1};
-  detail::ssl::context tls(context->release());
-  return {};
-}
-
-std::expected<void, error> load_and_release_default_trust_store() {
-  auto store = detail::load_default_trust_store();
-  if (!store) return std::unexpected(std::move(store.error()));
-  return {};
-}
-
 }  // namespace http

@@ -28,6 +28,11 @@ inline std::string text_of(const std::expected<http::response, http::failure>& r
   return http::describe(r.error().cause);
 }
 
+// Bytes that a peer which reads nothing cannot take in: more than the
+// socket buffers of both ends of a loopback connection hold, so that a
+// write of them stalls, or fails when the peer resets the connection.
+inline constexpr std::size_t more_than_socket_buffers_hold = 16 << 20;
+
 inline std::string local(std::uint16_t port, const std::string& path = "/") {
   return "https://localhost:" + std::to_string(port) + path;
 }

@@ -121,6 +121,15 @@ void peer::close_notify() {
   if (ssl_) SSL_shutdown(ssl_);
 }
 
+void peer::reset() {
+  const linger abort_on_close{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+}
+
+void peer::fix_receive_buffer(int bytes) {
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 void peer::relay_to(std::uint16_t port) {
   const int out = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in to{};

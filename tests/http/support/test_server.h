@@ -36,6 +36,13 @@ class peer {
   // Ends TLS with close_notify (plain TCP: no-op); the socket closes when
   // the handler returns.
   void close_notify();
+  // Makes the close when the handler returns a TCP reset (SO_LINGER 0):
+  // the client's next read or write fails rather than finding the end.
+  void reset();
+  // Fixes the socket's receive buffer at about `bytes` (no growth as the
+  // peer reads): once the peer stops reading, little of what the client
+  // writes more can be taken in.
+  void fix_receive_buffer(int bytes);
   // Carries bytes both ways between this peer and a plain TCP port on
   // loopback until either side closes (a CONNECT proxy's tunnel).
   void relay_to(std::uint16_t port);

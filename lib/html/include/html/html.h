@@ -269,9 +269,6 @@ class document {
   // parsed nodes (13.2.8); no_node for a document parse.
   node_id fragment_root() const;
 
-  // Bytes held by the tree: node array, attribute array and string arena.
-  std::size_t memory_bytes() const;
-
  private:
   friend struct detail::tree_access;
   struct storage;

@@ -90,7 +90,6 @@ class block_array {
   const T* data() const { return data_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::size_t capacity() const { return capacity_; }
 
  private:
   void release() {

@@ -78,11 +78,6 @@ quirks_mode document::mode() const { return s_->mode; }
 std::size_t document::parse_error_count() const { return s_->errors; }
 node_id document::fragment_root() const { return s_->fragment_root; }
 
-std::size_t document::memory_bytes() const {
-  return s_->nodes.capacity() * sizeof(node_record) + s_->attrs.capacity() * sizeof(attribute) +
-         s_->strings.bytes();
-}
-
 std::string_view attribute::prefix() const {
   switch (ns) {
     case attribute_namespace::none: return {};

@@ -79,7 +79,6 @@ class string_arena {
   // before it can grow in place by up to extendable() bytes.
   bool at_top(const char* end) const { return end == cursor_; }
   std::size_t extendable() const { return left_; }
-  std::size_t bytes() const { return reserved_; }
 
  private:
   // Out of line, so that allocate() stays a compare and two adds inlined
@@ -97,14 +96,12 @@ class string_arena {
     blocks_.push_back(p);
     cursor_ = p;
     left_ = size;
-    reserved_ += size;
   }
   static constexpr std::size_t max_block = std::size_t{1} << 20;
   std::vector<char*> blocks_;
   char* cursor_ = nullptr;
   std::size_t left_ = 0;
   std::size_t next_block_ = 4096;
-  std::size_t reserved_ = 0;
 };
 
 // An element's attributes: attrs[begin, begin + count).

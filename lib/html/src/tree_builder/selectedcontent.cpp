@@ -77,8 +77,15 @@ void tree_builder::clone_children(node_id from, node_id to) {
         node_id copy = clone_element(c);
         append_child(target, copy);
         node_id first = rec(c).first_child;
-        // A cloned template has a fresh contents fragment of its own.
-        if (is_html(c, tag::template_) && first != no_node) first = rec(first).next_sibling;
+        // A cloned template has a fresh contents fragment of its own (its
+        // first child, as the original's is), and the template's cloning
+        // steps fill it: cloned with its children, a template's copy gets
+        // clones of the children of its template contents (WHATWG HTML,
+        // 4.12.3 The template element).
+        if (is_html(c, tag::template_) && first != no_node) {
+          stack.push_back({rec(first).first_child, rec(copy).first_child});
+          first = rec(first).next_sibling;
+        }
         stack.push_back({first, copy});
         break;
       }

@@ -1,8 +1,8 @@
 // lib/http's parts on their own, for its tests, fuzzers and benchmarks: get()
 // with a stand-in resolver, the response reader over any byte source, the
-// CONNECT request and the judgement of a proxy's reply, and the client's TLS
-// set-up. Not for users of the library (link authorsift_http_internal to
-// reach it).
+// CONNECT request and the judgement of a proxy's reply (the client's TLS
+// set-up is in http/tls_setup.h). Not for users of the library (link
+// authorsift_http_internal to reach it).
 #pragma once
 
 #include <cstddef>
@@ -70,12 +70,5 @@ inline constexpr std::size_t tunnel_reply_buffer_size = 8192;
 tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof);
 // The error a failed tunnel ends with (a state other than open and need_more).
 error_code tunnel_failure(tunnel_reply_state state);
-
-// The TLS set-up of a client, made and released, for benchmarks: a fresh
-// context on the process's trust store with the event loop the client
-// drives; and, apart from it, one load of the trust store that the default
-// verify paths name (what the first client of a process pays once).
-std::expected<void, error> make_and_release_client_setup();
-std::expected<void, error> load_and_release_default_trust_store();
 
 }  // namespace http
