@@ -24,6 +24,8 @@ import os
 import re
 import sys
 
+from generated_output import take_check_flag, write_or_check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "testdata", "encoding"))
 DEFAULT_OUT = os.path.normpath(os.path.join(HERE, "..", "..", "lib", "encoding", "generated"))
@@ -186,10 +188,7 @@ class generated_files:
 
 
 def main():
-    args = sys.argv[1:]
-    check = bool(args) and args[0] == "--check"
-    if check:
-        args = args[1:]
+    args, check = take_check_flag(sys.argv)
     if len(args) > 2:
         sys.exit(__doc__)
     data_dir = args[0] if len(args) > 0 else DEFAULT_DATA
@@ -199,25 +198,8 @@ def main():
     files = generated_files()
     single_byte, label_count, max_label_length = gen_labels(data_dir, files)
     gen_indexes(data_dir, files, single_byte, label_count, max_label_length)
-    if check:
-        stale = []
-        for name, text in sorted(files.text.items()):
-            path = os.path.join(out_dir, name)
-            try:
-                with open(path, encoding="utf-8", newline="") as f:
-                    current = f.read()
-            except OSError:
-                current = None
-            if current != text:
-                stale.append(path)
-        if stale:
-            sys.exit("out of date: %s; rerun tools/gen/gen_encoding_tables.py" % ", ".join(stale))
-        print("%s is current" % out_dir)
-        return
-    os.makedirs(out_dir, exist_ok=True)
-    for name, text in files.text.items():
-        with open(os.path.join(out_dir, name), "w", encoding="utf-8") as f:
-            f.write(text)
+    write_or_check({os.path.join(out_dir, name): text for name, text in files.text.items()},
+                   check, "gen_encoding_tables.py")
 
 
 if __name__ == "__main__":

@@ -11,12 +11,11 @@ import json
 import os
 import sys
 
+from generated_output import take_check_flag, write_or_check
+
 
 def main():
-    args = sys.argv[1:]
-    check = bool(args) and args[0] == "--check"
-    if check:
-        args = args[1:]
+    args, check = take_check_flag(sys.argv)
     if len(args) != 2:
         sys.exit(__doc__)
     testdata, output = args
@@ -107,14 +106,9 @@ def main():
     out.append("")
     out.append("}  // namespace html::named_references")
     text = "\n".join(out) + "\n"
+    write_or_check({output: text}, check, "gen_named_references.py")
     if check:
-        with open(output, encoding="utf-8") as f:
-            if f.read() != text:
-                sys.exit("%s is out of date: rerun tools/gen/gen_named_references.py" % output)
-        print("%s is current" % output)
         return
-    with open(output, "w", encoding="utf-8") as f:
-        f.write(text)
     print("%d names (%d legacy without ';'), longest %d" % (len(names), len(names) - len(with_semicolon), max_len))
 
 

@@ -15,6 +15,8 @@ import os
 import re
 import sys
 
+from generated_output import take_check_flag, write_or_check
+
 # The names the parser or a selector is likely to test, in id order (ids
 # start at 1; 0 is `unknown`). Append new names to their group.
 HTML_NAMES = """
@@ -154,10 +156,7 @@ def table_source(names):
 
 
 def main():
-    args = sys.argv[1:]
-    check = bool(args) and args[0] == "--check"
-    if check:
-        args = args[1:]
+    args, check = take_check_flag(sys.argv)
     if len(args) != 1:
         sys.exit(__doc__)
     generated = args[0]
@@ -169,21 +168,7 @@ def main():
         os.path.join(generated, "html", "tag_ids.h"): members_header(names),
         os.path.join(generated, "tags_table.cpp"): table_source(names),
     }
-    stale = []
-    for path, text in files.items():
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(path)
-            except FileNotFoundError:
-                stale.append(path)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    if stale:
-        sys.exit("out of date (run tools/gen/gen_tags.py %s): %s" % (generated, ", ".join(stale)))
+    write_or_check(files, check, "gen_tags.py")
 
 
 if __name__ == "__main__":
