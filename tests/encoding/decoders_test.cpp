@@ -27,7 +27,7 @@ struct decode_case {
 };
 
 void run_cases(std::vector<decode_case> const& cases) {
-  for (auto const& c : cases) {
+  for (const auto& c : cases) {
     std::string const got = enc::decode_without_bom(hex_bytes(c.input), c.e);
     EXPECT_EQ(show_bytes(got), show_bytes(utf8(c.output))) << enc::name(c.e) << " [" << c.input << "]";
   }
@@ -246,7 +246,7 @@ TEST(decoders, euc_kr) {
 }
 
 TEST(decoders, iso_2022_jp_state_machine) {
-  auto const e = encoding::iso_2022_jp;
+  const auto e = encoding::iso_2022_jp;
   run_cases({
       {e, "41 1B 28 4A 5C 7E 41 1B 28 42 5C 7E", U"A\u00A5\u203EA\\~"},   // Roman
       {e, "1B 24 42 30 21 1B 28 42", U"\u4E9C"},                          // JIS X 0208
@@ -282,7 +282,7 @@ TEST(decoders, random_bytes_decode_to_well_formed_utf_8) {
   std::string const interesting = hex_bytes("00 0A 0E 0F 1B 21 24 28 30 39 40 42 49 4A 5C 7E 7F 80 81 8E 8F A0 A1 D8 DC DF E0 ED F0 F4 FE FF");
   std::mt19937 rng(2024);
   for (std::size_t k = 0; k < ::encoding::encoding_count; ++k) {
-    auto const e = static_cast<encoding>(k);
+    const auto e = static_cast<encoding>(k);
     for (int iteration = 0; iteration < 3000; ++iteration) {
       std::string input(rng() % 48, '\0');
       for (char& c : input) {
@@ -310,12 +310,12 @@ TEST(decoders, adversarial_input_decodes_in_linear_time) {
       {encoding::euc_kr, "\x81\x40"},            {encoding::iso_2022_jp, "\x1B\x24"},
       {encoding::iso_2022_jp, "\x1B(B"},         {encoding::iso_2022_jp, "\x1B"},
   };
-  for (auto const& [e, unit] : inputs) {
+  for (const auto& [e, unit] : inputs) {
     std::string input;
     while (input.size() < (1u << 20)) input += unit;
-    auto const start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     std::string const out = enc::decode_without_bom(input, e);
-    auto const elapsed = std::chrono::steady_clock::now() - start;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     // A decoder that revisits input grows quadratically: minutes, not this.
     EXPECT_LT(elapsed, std::chrono::seconds(5)) << enc::name(e) << " " << show_bytes(unit);
     // No input byte yields more than one U+FFFD and its own character.
@@ -347,7 +347,7 @@ TEST(decode, bom_sniffing_overrides_the_encoding_and_is_dropped) {
       {"", encoding::replacement, U""},
       {"FF FE 00 D8", encoding::shift_jis, {R}},
   };
-  for (auto const& c : cases) {
+  for (const auto& c : cases) {
     std::string const in = hex_bytes(c.input);
     std::string const expected = show_bytes(utf8(c.output));
     EXPECT_EQ(show_bytes(enc::decode(in, c.fallback)), expected) << c.input;

@@ -32,8 +32,8 @@ std::optional<encoding> get_encoding(std::string_view label) noexcept {
   }
   std::string_view const key(folded.data(), label.size());
 
-  auto const* const end = detail::label_table + detail::label_count;
-  auto const* const it = std::lower_bound(detail::label_table, end, key,
+  const auto* const end = detail::label_table + detail::label_count;
+  const auto* const it = std::lower_bound(detail::label_table, end, key,
                                           [](detail::label_entry const& e, std::string_view k) { return e.label < k; });
   if (it == end || it->label != key) return std::nullopt;
   return it->target;

@@ -55,7 +55,7 @@ void decode_with_table(bytes_view in, byte_table const& table, utf8_sink& out) {
     out.reserve(3 * n + 4);
     unsigned char* w = out.position();
     unsigned char* const w_start = w;
-    auto const put = [&](unsigned char b) {
+    const auto put = [&](unsigned char b) {
       utf8_unit const& u = table[b];
       std::memcpy(w, u.bytes, 4);
       w += u.length;
