@@ -61,6 +61,7 @@ TEST(indexes, single_byte_encodings_map_every_byte_by_their_index) {
     encoding e;
     const char* index;
   };
+  // clang-format off
   std::vector<single_byte> const encodings = {
       {encoding::ibm866, "ibm866"},           {encoding::iso_8859_2, "iso-8859-2"},
       {encoding::iso_8859_3, "iso-8859-3"},   {encoding::iso_8859_4, "iso-8859-4"},
@@ -77,6 +78,7 @@ TEST(indexes, single_byte_encodings_map_every_byte_by_their_index) {
       {encoding::windows_1256, "windows-1256"}, {encoding::windows_1257, "windows-1257"},
       {encoding::windows_1258, "windows-1258"}, {encoding::x_mac_cyrillic, "x-mac-cyrillic"},
   };
+  // clang-format on
   for (const auto& [e, stem] : encodings) {
     const auto index = read_index(stem);
     // All 256 bytes: ASCII maps to itself, the rest by the index, and a byte

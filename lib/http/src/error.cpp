@@ -3,6 +3,7 @@
 namespace http {
 
 std::string_view describe(error_code code) {
+  // clang-format off
   switch (code) {
     case error_code::url_scheme_not_allowed: return "URL scheme is not allowed";
     case error_code::tls_context: return "tls context";
@@ -32,6 +33,7 @@ std::string_view describe(error_code code) {
     case error_code::openssl_out_of_memory: return "OpenSSL ran out of memory";
     case error_code::reported: return {};
   }
+  // clang-format on
   return "error";
 }
 

@@ -44,6 +44,7 @@ enum class quirks_mode : std::uint8_t { no_quirks, limited_quirks, quirks };
 // likely to test, so a name test is one integer compare. Local names not in
 // the list get `unknown` and are compared as strings. The id is that of the
 // local name alone; test the namespace as well (document::is does both).
+// clang-format off
 enum class tag : std::uint16_t {
   unknown,
   // HTML
@@ -65,6 +66,7 @@ enum class tag : std::uint16_t {
   foreign_object, desc,
   count_,  // not a name: the number of ids
 };
+// clang-format on
 
 // The id of a local name, exact and case-sensitive ("foreignObject",
 // "annotation-xml"); `unknown` for any other name.

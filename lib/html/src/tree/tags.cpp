@@ -10,6 +10,7 @@
 namespace html {
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, static_cast<std::size_t>(tag::count_)> names = {
     "",
     "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b", "base",
@@ -28,6 +29,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(tag::count_)> na
     "math", "mi", "mo", "mn", "ms", "mtext", "mglyph", "malignmark", "annotation-xml", "svg",
     "foreignObject", "desc",
 };
+// clang-format on
 
 constexpr std::uint32_t hash_name(std::string_view s) {
   std::uint32_t h = 2166136261u;
