@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // not, and neither is an element that is not open.
         scope_case{"svg_p_is_not_html_p", {"html", "body", "svg:p"}, tag::p, false, false, false, false},
         scope_case{"not_open", {"html", "body", "div"}, tag::p, false, false, false, false}),
-    [](const ::testing::TestParamInfo<scope_case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<scope_case>& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST_F(stack_fixture, the_node_and_heading_scope_tests_stop_at_the_same_boundaries) {

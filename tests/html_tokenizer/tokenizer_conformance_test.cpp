@@ -288,8 +288,8 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
 }
 
 INSTANTIATE_TEST_SUITE_P(html5lib, tokenizer_suite, testing::ValuesIn(suite_files),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.find('.'));
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                           std::string name = param_info.param.substr(0, param_info.param.find('.'));
                            return name;
                          });
 
