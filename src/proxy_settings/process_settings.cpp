@@ -15,7 +15,7 @@ std::optional<std::string> process_env(std::string_view name) {
 }
 
 bool path_exists(const std::string& path) {
-  struct stat status;
+  struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
 }
 

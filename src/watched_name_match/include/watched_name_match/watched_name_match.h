@@ -24,7 +24,7 @@ struct judgement_error {
     selector_does_not_parse,  // cannot happen with the fixed selector
     out_of_memory,            // in the parse, the selection or an inner HTML
   };
-  kind what;
+  kind what{};
   std::size_t page_bytes = 0;            // page_text_too_long
   selectors::selector_error selector{};  // selector_does_not_parse
 };
