@@ -117,6 +117,7 @@ bool is_double_dot_segment(std::string_view s) {
     return false;
   };
   std::size_t i = 0;
+  // NOLINTNEXTLINE(misc-redundant-expression): dot_at moves i on; the calls test two dots.
   return dot_at(i) && dot_at(i) && i == s.size();
 }
 
