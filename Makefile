@@ -114,3 +114,21 @@ package:
 # network namespace, checks the man page, removes the package again.
 package-test: package
 	scripts/package-test
+
+# clang-tidy-16 over lib/, src/ and tools/ with the checks in .clang-tidy,
+# in parallel (scripts/lint, from a build-lint/ folder that is configured,
+# never built); fails on any finding.
+.PHONY: lint format format-check
+lint:
+	@scripts/install-deps lint
+	scripts/lint
+
+# clang-format-16 over every hand-written C++ file (scripts/format):
+# format rewrites them, format-check changes nothing and fails if any would change.
+format:
+	@scripts/install-deps lint
+	scripts/format
+
+format-check:
+	@scripts/install-deps lint
+	scripts/format --check

@@ -9,7 +9,7 @@ namespace authorsift {
 namespace {
 
 bool path_exists(const std::string& path) {
-  struct stat status;
+  struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
 }
 

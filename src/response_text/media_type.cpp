@@ -59,7 +59,7 @@ class cursor {
     if (!consume('"')) return std::nullopt;
     std::string value;
     while (!at_end()) {
-      auto const c = static_cast<unsigned char>(s_[i_++]);
+      const auto c = static_cast<unsigned char>(s_[i_++]);
       if (c == '"') return value;
       if (c == '\\') {
         if (at_end() || !is_quotable(static_cast<unsigned char>(s_[i_]))) return std::nullopt;
@@ -87,9 +87,9 @@ std::optional<media_type> parse_media_type(std::string_view field_value) {
 
   cursor in(field_value);
   media_type result;
-  auto const type = in.token();
+  const auto type = in.token();
   if (!type || !in.consume('/')) return std::nullopt;
-  auto const subtype = in.token();
+  const auto subtype = in.token();
   if (!subtype) return std::nullopt;
   result.type = infra::ascii_lowercase(*type);
   result.subtype = infra::ascii_lowercase(*subtype);
@@ -101,7 +101,7 @@ std::optional<media_type> parse_media_type(std::string_view field_value) {
     in.skip_ows();
     // The parameter itself is optional: "text/html;;charset=x" is allowed.
     if (in.at_end() || in.at(';')) continue;
-    auto const name = in.token();
+    const auto name = in.token();
     if (!name || !in.consume('=')) return std::nullopt;
     std::string value;
     if (in.at('"')) {
@@ -109,7 +109,7 @@ std::optional<media_type> parse_media_type(std::string_view field_value) {
       if (!quoted) return std::nullopt;
       value = std::move(*quoted);
     } else {
-      auto const token = in.token();
+      const auto token = in.token();
       if (!token) return std::nullopt;
       value = std::string(*token);
     }

@@ -12,7 +12,7 @@ constexpr std::string_view default_label = "utf-8";
 // charset cannot be trusted to say what the sender meant.
 bool is_plain_field_value(std::string_view value) noexcept {
   for (char const ch : value) {
-    auto const c = static_cast<unsigned char>(ch);
+    const auto c = static_cast<unsigned char>(ch);
     if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
   }
   return true;
@@ -22,9 +22,9 @@ bool is_plain_field_value(std::string_view value) noexcept {
 
 std::string charset_label(std::optional<std::string_view> content_type) {
   if (!content_type || !is_plain_field_value(*content_type)) return std::string(default_label);
-  auto const parsed = parse_media_type(*content_type);
+  const auto parsed = parse_media_type(*content_type);
   if (!parsed) return std::string(default_label);
-  for (auto const& [name, value] : parsed->parameters) {
+  for (const auto& [name, value] : parsed->parameters) {
     if (name == "charset") return value;
   }
   return std::string(default_label);

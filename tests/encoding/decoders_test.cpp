@@ -27,7 +27,7 @@ struct decode_case {
 };
 
 void run_cases(std::vector<decode_case> const& cases) {
-  for (auto const& c : cases) {
+  for (const auto& c : cases) {
     std::string const got = enc::decode_without_bom(hex_bytes(c.input), c.e);
     EXPECT_EQ(show_bytes(got), show_bytes(utf8(c.output))) << enc::name(c.e) << " [" << c.input << "]";
   }
@@ -116,9 +116,11 @@ std::u32string reference_utf_8(std::string_view in) {
 TEST(decoders, utf_8_fast_path_agrees_with_the_standard_on_random_input) {
   // Runs of ASCII of every length put the multi-byte and invalid pieces at
   // every offset of the word-at-a-time loop.
+  // clang-format off
   std::vector<std::string> const pieces = {
       "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98",
       "\x80",     "\xBF",         "\xC0",             "\xF5",         "\xFF", "\xE0\x80", "\xF4\x90"};
+  // clang-format on
   std::mt19937 rng(12345);
   for (int iteration = 0; iteration < 20000; ++iteration) {
     std::string input;
@@ -138,6 +140,7 @@ TEST(decoders, utf_8_fast_path_agrees_with_the_standard_on_random_input) {
 }
 
 TEST(decoders, utf_16_unpaired_surrogates_and_odd_bytes) {
+  // clang-format off
   run_cases({
       {encoding::utf_16le, "41 00 E9 00 AC 20", U"A\u00E9\u20AC"},
       {encoding::utf_16be, "00 41 00 E9 20 AC", U"A\u00E9\u20AC"},
@@ -153,6 +156,7 @@ TEST(decoders, utf_16_unpaired_surrogates_and_odd_bytes) {
       {encoding::utf_16be, "D8 00 DC", {R}},
       {encoding::utf_16be, "FE FF 00 41", U"\uFEFFA"},      // no BOM handling here
   });
+  // clang-format on
 }
 
 TEST(decoders, replacement_and_x_user_defined) {
@@ -166,6 +170,7 @@ TEST(decoders, replacement_and_x_user_defined) {
 
 TEST(decoders, gb18030_and_gbk) {
   for (encoding e : {encoding::gb18030, encoding::gbk}) {
+    // clang-format off
     run_cases({
         {e, "41 80 FF", {U'A', U'\u20AC', R}},
         {e, "81 40", U"\u4E02"},
@@ -187,10 +192,12 @@ TEST(decoders, gb18030_and_gbk) {
         {e, "81 30 81 41", {R, U'0', U'\u4E04'}},      // second, third and byte given back
         {e, "81 30 81 81 30 81 30", {R, U'0', U'\u4E96', U'0', R}},
     });
+    // clang-format on
   }
 }
 
 TEST(decoders, big5) {
+  // clang-format off
   run_cases({
       {encoding::big5, "41 A4 40", U"A\u4E00"},
       {encoding::big5, "88 62 88 64 88 A3 88 A5", U"\u00CA\u0304\u00CA\u030C\u00EA\u0304\u00EA\u030C"},
@@ -202,9 +209,11 @@ TEST(decoders, big5) {
       {encoding::big5, "A1 80", {R}},
       {encoding::big5, "A1 40 A1", {U'\u3000', R}},
   });
+  // clang-format on
 }
 
 TEST(decoders, euc_jp) {
+  // clang-format off
   run_cases({
       {encoding::euc_jp, "A4 A2 8E A1 8E DF", U"\u3042\uFF61\uFF9F"},
       {encoding::euc_jp, "8F A2 AF", U"\u02D8"},            // JIS X 0212
@@ -220,9 +229,11 @@ TEST(decoders, euc_jp) {
       {encoding::euc_jp, "8F A1", {R}},
       {encoding::euc_jp, "80 A0 FF", {R, R, R}},
   });
+  // clang-format on
 }
 
 TEST(decoders, shift_jis) {
+  // clang-format off
   run_cases({
       {encoding::shift_jis, "82 A0 41 80 A1 DF", U"\u3042A\u0080\uFF61\uFF9F"},
       {encoding::shift_jis, "F0 40 F9 FC", U"\uE000\uE757"},   // user-defined area
@@ -233,6 +244,7 @@ TEST(decoders, shift_jis) {
       {encoding::shift_jis, "81", {R}},
       {encoding::shift_jis, "A0 FD FE FF", {R, R, R, R}},
   });
+  // clang-format on
 }
 
 TEST(decoders, euc_kr) {
@@ -246,7 +258,8 @@ TEST(decoders, euc_kr) {
 }
 
 TEST(decoders, iso_2022_jp_state_machine) {
-  auto const e = encoding::iso_2022_jp;
+  const auto e = encoding::iso_2022_jp;
+  // clang-format off
   run_cases({
       {e, "41 1B 28 4A 5C 7E 41 1B 28 42 5C 7E", U"A\u00A5\u203EA\\~"},   // Roman
       {e, "1B 24 42 30 21 1B 28 42", U"\u4E9C"},                          // JIS X 0208
@@ -272,6 +285,7 @@ TEST(decoders, iso_2022_jp_state_machine) {
       {e, "1B 24 42 30 1B 28 42 41", {R, U'A'}},     // ESC as trail: error, then the escape
       {e, "1B 24 42 7E 7E", {R}},          // pointer without a code point
   });
+  // clang-format on
 }
 
 // Whatever the bytes, every decoder yields well-formed UTF-8 (no surrogates,
@@ -282,7 +296,7 @@ TEST(decoders, random_bytes_decode_to_well_formed_utf_8) {
   std::string const interesting = hex_bytes("00 0A 0E 0F 1B 21 24 28 30 39 40 42 49 4A 5C 7E 7F 80 81 8E 8F A0 A1 D8 DC DF E0 ED F0 F4 FE FF");
   std::mt19937 rng(2024);
   for (std::size_t k = 0; k < ::encoding::encoding_count; ++k) {
-    auto const e = static_cast<encoding>(k);
+    const auto e = static_cast<encoding>(k);
     for (int iteration = 0; iteration < 3000; ++iteration) {
       std::string input(rng() % 48, '\0');
       for (char& c : input) {
@@ -302,6 +316,7 @@ TEST(decoders, adversarial_input_decodes_in_linear_time) {
     encoding e;
     std::string unit;
   };
+  // clang-format off
   std::vector<adversarial> const inputs = {
       {encoding::utf_8, "\xF0\x9F\x98"},         {encoding::utf_8, "\xE0\x80"},
       {encoding::utf_16le, std::string("\x00\xD8", 2)}, {encoding::gb18030, "\x81\x30\x81"},
@@ -310,12 +325,13 @@ TEST(decoders, adversarial_input_decodes_in_linear_time) {
       {encoding::euc_kr, "\x81\x40"},            {encoding::iso_2022_jp, "\x1B\x24"},
       {encoding::iso_2022_jp, "\x1B(B"},         {encoding::iso_2022_jp, "\x1B"},
   };
-  for (auto const& [e, unit] : inputs) {
+  // clang-format on
+  for (const auto& [e, unit] : inputs) {
     std::string input;
     while (input.size() < (1u << 20)) input += unit;
-    auto const start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     std::string const out = enc::decode_without_bom(input, e);
-    auto const elapsed = std::chrono::steady_clock::now() - start;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     // A decoder that revisits input grows quadratically: minutes, not this.
     EXPECT_LT(elapsed, std::chrono::seconds(5)) << enc::name(e) << " " << show_bytes(unit);
     // No input byte yields more than one U+FFFD and its own character.
@@ -330,6 +346,7 @@ TEST(decode, bom_sniffing_overrides_the_encoding_and_is_dropped) {
     encoding fallback;
     std::u32string output;
   };
+  // clang-format off
   std::vector<bom_case> const cases = {
       {"EF BB BF 41", encoding::windows_1252, U"A"},
       {"EF BB BF", encoding::utf_8, U""},
@@ -347,7 +364,8 @@ TEST(decode, bom_sniffing_overrides_the_encoding_and_is_dropped) {
       {"", encoding::replacement, U""},
       {"FF FE 00 D8", encoding::shift_jis, {R}},
   };
-  for (auto const& c : cases) {
+  // clang-format on
+  for (const auto& c : cases) {
     std::string const in = hex_bytes(c.input);
     std::string const expected = show_bytes(utf8(c.output));
     EXPECT_EQ(show_bytes(enc::decode(in, c.fallback)), expected) << c.input;

@@ -31,14 +31,14 @@ void expect_samples(encoding e, std::string_view prefix, std::vector<sample> con
                     std::string_view suffix = {}) {
   ASSERT_FALSE(samples.empty());
   std::string input(prefix), expected;
-  for (auto const& s : samples) {
+  for (const auto& s : samples) {
     input += s.bytes;
     expected += s.expected;
   }
   input += suffix;
   if (enc::decode_without_bom(input, e) == expected) return;
   int reported = 0;
-  for (auto const& s : samples) {
+  for (const auto& s : samples) {
     std::string const one = std::string(prefix) + s.bytes + std::string(suffix);
     std::string const got = enc::decode_without_bom(one, e);
     if (got != s.expected) {
@@ -61,6 +61,7 @@ TEST(indexes, single_byte_encodings_map_every_byte_by_their_index) {
     encoding e;
     const char* index;
   };
+  // clang-format off
   std::vector<single_byte> const encodings = {
       {encoding::ibm866, "ibm866"},           {encoding::iso_8859_2, "iso-8859-2"},
       {encoding::iso_8859_3, "iso-8859-3"},   {encoding::iso_8859_4, "iso-8859-4"},
@@ -77,15 +78,16 @@ TEST(indexes, single_byte_encodings_map_every_byte_by_their_index) {
       {encoding::windows_1256, "windows-1256"}, {encoding::windows_1257, "windows-1257"},
       {encoding::windows_1258, "windows-1258"}, {encoding::x_mac_cyrillic, "x-mac-cyrillic"},
   };
-  for (auto const& [e, stem] : encodings) {
-    auto const index = read_index(stem);
+  // clang-format on
+  for (const auto& [e, stem] : encodings) {
+    const auto index = read_index(stem);
     // All 256 bytes: ASCII maps to itself, the rest by the index, and a byte
     // the index leaves out is an error.
     std::vector<sample> samples;
     for (unsigned b = 0; b < 256; ++b) {
       char32_t cp = b;
       if (b >= 0x80) {
-        auto const it = index.find(b - 0x80);
+        const auto it = index.find(b - 0x80);
         cp = it == index.end() ? U'\uFFFD' : it->second;
       }
       samples.push_back({b, bytes_of({b}), utf8(std::u32string(1, cp))});
@@ -104,9 +106,9 @@ TEST(indexes, x_user_defined_maps_high_bytes_to_the_private_use_area) {
 }
 
 TEST(indexes, jis0208_through_euc_jp_iso_2022_jp_and_shift_jis) {
-  auto const index = read_index("jis0208");
+  const auto index = read_index("jis0208");
   std::vector<sample> euc_jp, iso_2022_jp, shift_jis;
-  for (auto const& [pointer, cp] : index) {
+  for (const auto& [pointer, cp] : index) {
     std::string const expected = utf8(std::u32string(1, cp));
     unsigned const row = pointer / 94, cell = pointer % 94;
     if (row < 94) {  // EUC-JP and ISO-2022-JP reach rows 0..93 only
@@ -124,9 +126,9 @@ TEST(indexes, jis0208_through_euc_jp_iso_2022_jp_and_shift_jis) {
 }
 
 TEST(indexes, jis0212_through_euc_jp) {
-  auto const index = read_index("jis0212");
+  const auto index = read_index("jis0212");
   std::vector<sample> samples;
-  for (auto const& [pointer, cp] : index) {
+  for (const auto& [pointer, cp] : index) {
     unsigned const row = pointer / 94, cell = pointer % 94;
     samples.push_back({pointer, bytes_of({0x8F, 0xA1 + row, 0xA1 + cell}), utf8(std::u32string(1, cp))});
   }
@@ -134,18 +136,18 @@ TEST(indexes, jis0212_through_euc_jp) {
 }
 
 TEST(indexes, euc_kr) {
-  auto const index = read_index("euc-kr");
+  const auto index = read_index("euc-kr");
   std::vector<sample> samples;
-  for (auto const& [pointer, cp] : index) {
+  for (const auto& [pointer, cp] : index) {
     samples.push_back({pointer, bytes_of({0x81 + pointer / 190, 0x41 + pointer % 190}), utf8(std::u32string(1, cp))});
   }
   expect_samples(encoding::euc_kr, {}, samples);
 }
 
 TEST(indexes, gb18030_two_byte_through_gbk_and_gb18030) {
-  auto const index = read_index("gb18030");
+  const auto index = read_index("gb18030");
   std::vector<sample> samples;
-  for (auto const& [pointer, cp] : index) {
+  for (const auto& [pointer, cp] : index) {
     unsigned const trail = pointer % 190;
     samples.push_back({pointer, bytes_of({0x81 + pointer / 190, trail < 0x3F ? 0x40 + trail : 0x41 + trail}),
                        utf8(std::u32string(1, cp))});
@@ -159,14 +161,14 @@ std::string gb18030_four_bytes(std::uint32_t pointer) {
 }
 
 TEST(indexes, gb18030_four_byte_ranges) {
-  auto const ranges = read_index("gb18030-ranges");
+  const auto ranges = read_index("gb18030-ranges");
   std::vector<sample> samples;
   // The first and last pointer of every range; a range runs up to the next
   // one's start, the last BMP range up to pointer 39419 (U+FFFF).
   for (auto it = ranges.begin(); it != ranges.end(); ++it) {
-    auto const [pointer, cp] = *it;
+    const auto [pointer, cp] = *it;
     if (pointer == 189000) continue;  // the supplementary planes, below
-    auto const next = std::next(it);
+    const auto next = std::next(it);
     std::uint32_t const last = (next == ranges.end() || next->first == 189000) ? 39419 : next->first - 1;
     for (std::uint32_t p : {pointer, last}) {
       if (p == 7457) continue;  // the one exception, below
@@ -188,9 +190,9 @@ TEST(indexes, gb18030_four_byte_ranges) {
 }
 
 TEST(indexes, big5) {
-  auto const index = read_index("big5");
+  const auto index = read_index("big5");
   std::vector<sample> samples;
-  for (auto const& [pointer, cp] : index) {
+  for (const auto& [pointer, cp] : index) {
     unsigned const trail = pointer % 157;
     samples.push_back({pointer, bytes_of({0x81 + pointer / 157, trail < 0x3F ? 0x40 + trail : 0x62 + trail}),
                        utf8(std::u32string(1, cp))});

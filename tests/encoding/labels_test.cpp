@@ -46,15 +46,15 @@ std::vector<std::pair<std::string, std::string>> standard_labels() {
 }
 
 TEST(labels, every_label_of_the_standard_names_its_encoding) {
-  auto const labels = standard_labels();
+  const auto labels = standard_labels();
   ASSERT_GT(labels.size(), 200u) << "encodings.json did not read as expected";
-  for (auto const& [label, encoding_name] : labels) {
-    auto const e = get_encoding(label);
+  for (const auto& [label, encoding_name] : labels) {
+    const auto e = get_encoding(label);
     ASSERT_TRUE(e.has_value()) << label;
     EXPECT_EQ(name(*e), encoding_name) << label;
     // Names are labels of their own encoding too, which checks name() for
     // every encoding (each appears in the table by its name, in some case).
-    auto const by_name = get_encoding(name(*e));
+    const auto by_name = get_encoding(name(*e));
     ASSERT_TRUE(by_name.has_value()) << encoding_name;
     EXPECT_EQ(*by_name, *e);
   }
@@ -90,8 +90,8 @@ TEST(labels, trimming_and_ascii_case_folding_only) {
       {std::string("utf-8\0", 6), std::nullopt},
       {"iso-8859-1-and-a-good-deal-longer-than-any-label", std::nullopt},
   };
-  for (auto const& c : cases) {
-    auto const e = get_encoding(c.label);
+  for (const auto& c : cases) {
+    const auto e = get_encoding(c.label);
     if (!c.expected) {
       EXPECT_FALSE(e.has_value()) << '"' << c.label << "\" gave " << name(*e);
     } else {

@@ -170,10 +170,12 @@ exemptions round_trip_exempt(const html::document& doc) {
         }
       }
     }
+    // clang-format off
     static constexpr html::tag closes_its_kind[] = {
         html::tag::a,  html::tag::nobr,   html::tag::button,   html::tag::p,      html::tag::li,
         html::tag::dd, html::tag::dt,     html::tag::form,     html::tag::option, html::tag::optgroup,
         html::tag::select};
+    // clang-format on
     for (const html::tag t : closes_its_kind) {
       if (doc.is(n, t) && has_ancestor(doc, n, t)) out.serialization = true;
     }

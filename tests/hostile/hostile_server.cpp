@@ -222,6 +222,7 @@ std::vector<scenario> scenarios(std::chrono::milliseconds deadline) {
   const auto limit = deadline * 5;
   const auto gap = std::max(deadline / 20, std::chrono::milliseconds(1));
   std::vector<scenario> all;
+  // clang-format off
   all.push_back({"head trickled one byte at a time past the deadline", false,
                  [=](peer& p) {
                    if (!p.read_head()) return;
@@ -319,6 +320,7 @@ std::vector<scenario> scenarios(std::chrono::milliseconds deadline) {
                    p.write(head + "Content-Length: 0\r\n\r\n");
                  },
                  outcome::request_error, "message head is too large", {}});
+  // clang-format on
   return all;
 }
 

@@ -57,6 +57,7 @@ TEST_P(scope_tests, find_the_element_or_stop_at_a_boundary) {
   EXPECT_EQ(stack.has_in_table_scope(c.target), c.in_table_scope);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     open_element_stack, scope_tests,
     ::testing::Values(
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         // not, and neither is an element that is not open.
         scope_case{"svg_p_is_not_html_p", {"html", "body", "svg:p"}, tag::p, false, false, false, false},
         scope_case{"not_open", {"html", "body", "div"}, tag::p, false, false, false, false}),
-    [](const ::testing::TestParamInfo<scope_case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<scope_case>& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST_F(stack_fixture, the_node_and_heading_scope_tests_stop_at_the_same_boundaries) {
   auto ids = push({"html", "body", "h2", "div"});

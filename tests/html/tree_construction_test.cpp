@@ -190,8 +190,8 @@ TEST_P(tree_construction, every_case_with_its_scripting_flag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(html5lib, tree_construction, ::testing::ValuesIn(dat_files()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.rfind('.'));
+                         [](const ::testing::TestParamInfo<std::string>& param_info) {
+                           std::string name = param_info.param.substr(0, param_info.param.rfind('.'));
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

@@ -35,12 +35,14 @@ using test_json::json_value;
 
 const fs::path suite_dir = fs::path(AUTHORSIFT_TESTDATA_DIR) / "html5lib-tests" / "tokenizer";
 
+// clang-format off
 const std::vector<std::string> suite_files = {
     "contentModelFlags.test", "domjs.test",   "entities.test",     "escapeFlag.test",
     "namedEntities.test",     "numericEntities.test", "pendingSpecChanges.test", "test1.test",
     "test2.test",             "test3.test",   "test4.test",        "unicodeChars.test",
     "unicodeCharsProblematic.test", "xmlViolation.test",
 };
+// clang-format on
 
 // Cases expected to fail, by "file: description [initial state]", with why.
 const std::map<std::string, std::string> known_failures = {
@@ -286,8 +288,8 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
 }
 
 INSTANTIATE_TEST_SUITE_P(html5lib, tokenizer_suite, testing::ValuesIn(suite_files),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.find('.'));
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                           std::string name = param_info.param.substr(0, param_info.param.find('.'));
                            return name;
                          });
 

@@ -81,6 +81,7 @@ struct table_case {
 };
 
 TEST(build_proxy_table, precedence_of_the_variables) {
+  // clang-format off
   const table_case cases[] = {
       {"nothing set", {}, nullptr, nullptr},
       {"upper case first", {{"HTTP_PROXY", "a:1"}, {"http_proxy", "b:1"},
@@ -107,6 +108,7 @@ TEST(build_proxy_table, precedence_of_the_variables) {
       {"CGI: ALL_PROXY still applies", {{"REQUEST_METHOD", "GET"}, {"ALL_PROXY", "e:1"}}, "e",
        "e"},
   };
+  // clang-format on
   for (const table_case& c : cases) {
     SCOPED_TRACE(c.what);
     const proxy_table table = build_proxy_table(fake_env(c.env));

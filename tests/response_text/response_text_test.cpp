@@ -52,7 +52,7 @@ TEST(decode_response_text, charset_choice_and_decoding) {
       {"shift_jis", "text/html; charset=Shift_JIS", "\x82\xA0", "\xE3\x81\x82"},
       {"gzip body is decoded as text", "text/html", "\x1F\x8B\x08", "\x1F\xEF\xBF\xBD\x08"},
   };
-  for (auto const& c : cases) {
+  for (const auto& c : cases) {
     std::optional<std::string_view> field;
     if (c.content_type) field = *c.content_type;
     EXPECT_EQ(show_bytes(decode_response_text(field, c.body)), show_bytes(c.text)) << c.what;
@@ -98,12 +98,12 @@ TEST(media_type, rfc_9110_grammar) {
       {"text/html; charset=\"a\\", false, std::nullopt},
       {"", false, std::nullopt},
   };
-  for (auto const& c : cases) {
-    auto const parsed = parse_media_type(c.input);
+  for (const auto& c : cases) {
+    const auto parsed = parse_media_type(c.input);
     EXPECT_EQ(parsed.has_value(), c.parses) << c.input;
     EXPECT_EQ(charset_label(c.input), c.charset.value_or("utf-8")) << c.input;
   }
-  auto const parsed = parse_media_type("Text/HTML; Charset=\"UTF-8\"; Q=A");
+  const auto parsed = parse_media_type("Text/HTML; Charset=\"UTF-8\"; Q=A");
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->type, "text");
   EXPECT_EQ(parsed->subtype, "html");

@@ -62,6 +62,7 @@ TEST(selector_parse, accepts_the_supported_grammar) {
 }
 
 TEST(selector_parse, rejects_everything_else_with_a_position) {
+  // clang-format off
   const char* cases[] = {
       "", " ", "div >", "> div", "div >> a", "a,", ",a", "div.class", "#id", "a[href]",
       "a:hover", "a::before", "a:nth-child()", "a:nth-child(1", "a:nth-child(2 n)",
@@ -69,6 +70,7 @@ TEST(selector_parse, rejects_everything_else_with_a_position) {
       "a:nth-child(odd 1)", "a:nth-child(1 of b)", "a:nth-child(99999999999)", "a + b",
       "a ~ b", "\\61", "a:", "a:first-child()",
   };
+  // clang-format on
   for (const char* text : cases) {
     auto parsed = selectors::parse(text);
     EXPECT_FALSE(parsed) << "accepted: '" << text << "'";

@@ -14,8 +14,8 @@ char32_t gb18030_ranges_code_point(std::uint32_t pointer) noexcept {
   if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return 0;
   if (pointer == 7457) return 0xE7C7;
   // The last range whose pointer is at most `pointer`; the first range starts at 0.
-  auto const* const end = gb18030_range_pointers + gb18030_range_count;
-  auto const* const it = std::upper_bound(gb18030_range_pointers, end, pointer) - 1;
+  const auto* const end = gb18030_range_pointers + gb18030_range_count;
+  const auto* const it = std::upper_bound(gb18030_range_pointers, end, pointer) - 1;
   std::size_t const k = static_cast<std::size_t>(it - gb18030_range_pointers);
   return gb18030_range_code_points[k] + (pointer - *it);
 }

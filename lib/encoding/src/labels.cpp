@@ -9,6 +9,7 @@ namespace encoding {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, encoding_count> names = {
     "UTF-8",        "IBM866",       "ISO-8859-2",     "ISO-8859-3",   "ISO-8859-4",   "ISO-8859-5",
     "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",     "ISO-8859-8-I", "ISO-8859-10",  "ISO-8859-13",
@@ -18,6 +19,7 @@ constexpr std::array<std::string_view, encoding_count> names = {
     "gb18030",      "Big5",         "EUC-JP",         "ISO-2022-JP",  "Shift_JIS",    "EUC-KR",
     "replacement",  "UTF-16BE",     "UTF-16LE",       "x-user-defined",
 };
+// clang-format on
 
 }  // namespace
 
@@ -32,8 +34,8 @@ std::optional<encoding> get_encoding(std::string_view label) noexcept {
   }
   std::string_view const key(folded.data(), label.size());
 
-  auto const* const end = detail::label_table + detail::label_count;
-  auto const* const it = std::lower_bound(detail::label_table, end, key,
+  const auto* const end = detail::label_table + detail::label_count;
+  const auto* const it = std::lower_bound(detail::label_table, end, key,
                                           [](detail::label_entry const& e, std::string_view k) { return e.label < k; });
   if (it == end || it->label != key) return std::nullopt;
   return it->target;

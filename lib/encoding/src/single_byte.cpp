@@ -50,7 +50,7 @@ byte_table make_table(const std::uint16_t* row, char32_t (*code_point_of)(const 
     out.reserve(3 * n + 4);
     unsigned char* w = out.position();
     unsigned char* const w_start = w;
-    auto const put = [&](unsigned char b) {
+    const auto put = [&](unsigned char b) {
       utf8_unit const& u = table[b];
       std::memcpy(w, u.bytes, 4);
       w += u.length;

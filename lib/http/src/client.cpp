@@ -249,6 +249,7 @@ std::expected<response, failure> client::get(const url::url_record& address) {
 namespace {
 
 // The error with `root` as the last of its causes.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the cause chain, a few errors.
 error with_root_cause(const error& e, error_code root) {
   error copy = e;
   copy.cause = std::make_shared<const error>(e.cause ? with_root_cause(*e.cause, root) : error(root));

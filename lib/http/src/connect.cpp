@@ -186,12 +186,14 @@ class dual_stack_connector {
     return true;
   }
 
+  // NOLINTNEXTLINE(misc-no-recursion): try_next starts the other family once at most.
   void start(attempt_group& g) {
     if (g.started) return;
     g.started = true;
     try_next(g);
   }
 
+  // NOLINTNEXTLINE(misc-no-recursion): starts the other family once at most.
   void try_next(attempt_group& g) {
     while (g.next < g.endpoints.size()) {
       const tcp::endpoint ep = g.endpoints[g.next++];

@@ -9,6 +9,7 @@
 namespace http {
 
 std::string_view describe(error_code code) {
+  // clang-format off
   switch (code) {
     case error_code::url_scheme_not_allowed: return "URL scheme is not allowed";
     case error_code::tls_context: return "tls context";
@@ -39,6 +40,7 @@ std::string_view describe(error_code code) {
     case error_code::reported: return {};
     case error_code::chunked_framing_too_large: return "chunk line or trailer section is too large";
   }
+  // clang-format on
   return "error";
 }
 

@@ -12,7 +12,7 @@ namespace http::detail {
 
 namespace {
 
-constexpr std::size_t body_read_size = 64 * 1024;
+constexpr std::size_t body_read_size = std::size_t{64} * 1024;
 
 // One read of at most `room` bytes, appended to in.pending. Reads land in
 // `buffer` first, which only ever grows: a byte trickled at a time costs

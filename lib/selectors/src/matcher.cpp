@@ -67,6 +67,7 @@ bool compound_matches(const prepared_compound& p, const html::document& doc, htm
 }
 
 // Whether compounds[0..i] match with compounds[i] at element n.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the selector's compounds, never the tree.
 bool matches_from(const complex_selector& s, const std::vector<prepared_compound>& prepared,
                   std::size_t i, const html::document& doc, html::node_id n) {
   if (!compound_matches(prepared[i], doc, n)) return false;

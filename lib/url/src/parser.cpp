@@ -116,6 +116,7 @@ bool is_double_dot_segment(std::string_view s) {
     return false;
   };
   std::size_t i = 0;
+  // NOLINTNEXTLINE(misc-redundant-expression): dot_at moves i on; the calls test two dots.
   return dot_at(i) && dot_at(i) && i == s.size();
 }
 
@@ -670,6 +671,7 @@ std::expected<url_record, validation_error> parse(std::string_view input, const 
 }
 
 std::string_view describe(validation_error error) {
+  // clang-format off
   switch (error) {
     case validation_error::missing_scheme_non_relative_url: return "missing-scheme-non-relative-URL";
     case validation_error::host_missing: return "host-missing";
@@ -692,6 +694,7 @@ std::string_view describe(validation_error error) {
     case validation_error::ipv4_in_ipv6_out_of_range_part: return "IPv4-in-IPv6-out-of-range-part";
     case validation_error::ipv4_in_ipv6_too_few_parts: return "IPv4-in-IPv6-too-few-parts";
   }
+  // clang-format on
   return "validation error";
 }
 

@@ -96,6 +96,7 @@ std::string url_record::hash() const {
   return "#" + *fragment_;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): one level at most; the inner URL is http(s), never blob.
 std::string url_record::origin() const {
   if (scheme_ == "blob") {
     // A blob URL's origin is that of the URL its path names, when that is

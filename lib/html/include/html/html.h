@@ -279,7 +279,7 @@ class document {
 // A U+FEFF at the very start is skipped. Fails only for text of 2^32 bytes or
 // more, before any parsing, and when memory runs out.
 std::expected<document, parse_error> parse_document(std::string_view text,
-                                                    parse_options options = {});
+                                                    const parse_options& options = {});
 
 // The HTML fragment parsing algorithm (13.2.8) with a context element of the
 // given local name and namespace. The parsed nodes are the children of
@@ -287,7 +287,7 @@ std::expected<document, parse_error> parse_document(std::string_view text,
 std::expected<document, parse_error> parse_fragment(std::string_view text,
                                                     std::string_view context_local_name,
                                                     element_namespace context_ns,
-                                                    parse_options options = {});
+                                                    const parse_options& options = {});
 
 // The HTML fragment serialization algorithm (13.3) on the children of
 // `element` (for a template element: its contents), with the scripting flag

@@ -36,8 +36,9 @@ class position_tracker {
 };
 
 struct error_reporter {
-  error_reporter(const std::function<void(const parse_error_info&)>& sink, const char* begin, const char* end)
-      : sink(sink), begin(begin), end(end), where(begin), checked(begin) {}
+  error_reporter(const std::function<void(const parse_error_info&)>& report_to,
+                 const char* text_begin, const char* text_end)
+      : sink(report_to), begin(text_begin), end(text_end), where(text_begin), checked(text_begin) {}
 
   // Whether `p` points into the text (end included: errors at the end).
   bool in_text(const char* p) const noexcept {

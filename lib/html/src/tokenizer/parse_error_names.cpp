@@ -5,6 +5,7 @@
 namespace html {
 
 std::string_view describe(parse_error_code code) {
+  // clang-format off
   switch (code) {
     case parse_error_code::abrupt_closing_of_empty_comment: return "abrupt-closing-of-empty-comment";
     case parse_error_code::abrupt_doctype_public_identifier: return "abrupt-doctype-public-identifier";
@@ -79,6 +80,7 @@ std::string_view describe(parse_error_code code) {
     case parse_error_code::unexpected_character: return "unexpected-character";
     case parse_error_code::unexpected_character_in_table: return "unexpected-character-in-table";
   }
+  // clang-format on
   return "unknown-parse-error";
 }
 

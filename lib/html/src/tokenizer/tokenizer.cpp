@@ -193,6 +193,7 @@ void tokenizer::impl::check_duplicate_among_attributes() {
   }
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): one level; the re-inserts fit the doubled table.
 bool tokenizer::impl::insert_name(std::size_t index) {
   if ((names_seen_count_ + 1) * 2 > name_table_.size()) {
     // Grow and re-insert; rare, and only for tags with many attributes.

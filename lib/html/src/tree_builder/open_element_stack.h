@@ -75,7 +75,7 @@ class open_element_stack {
   bool has_in_list_item_scope(tag t) const { return has_in_specific_scope(t, scope::list_item); }
   bool has_in_button_scope(tag t) const { return has_in_specific_scope(t, scope::button); }
   bool has_in_table_scope(tag t) const { return has_in_specific_scope(t, scope::table); }
-  bool has_node_in_scope(node_id n) const;
+  bool has_node_in_scope(node_id target) const;
   bool has_heading_in_scope() const;
 
   // 13.2.6.3 Closing elements that have implied end tags; `except` is the

@@ -14,7 +14,8 @@ std::string_view without_bom(std::string_view text) {
 }
 }  // namespace
 
-std::expected<document, parse_error> parse_document(std::string_view text, parse_options options) {
+std::expected<document, parse_error> parse_document(std::string_view text,
+                                                    const parse_options& options) {
   if (text.size() > max_input) return std::unexpected(parse_error::input_too_large);
   try {
     document doc;
@@ -31,7 +32,7 @@ std::expected<document, parse_error> parse_document(std::string_view text, parse
 std::expected<document, parse_error> parse_fragment(std::string_view text,
                                                     std::string_view context_local_name,
                                                     element_namespace context_ns,
-                                                    parse_options options) {
+                                                    const parse_options& options) {
   if (text.size() > max_input) return std::unexpected(parse_error::input_too_large);
   try {
     document doc;

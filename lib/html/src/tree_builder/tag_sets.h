@@ -24,6 +24,7 @@ constexpr std::array<std::uint8_t, static_cast<std::size_t>(tag::count_)> build(
   auto set = [&f](std::initializer_list<tag> tags, std::uint8_t bit) {
     for (tag t : tags) f[static_cast<std::size_t>(t)] |= bit;
   };
+  // clang-format off
   set({tag::address, tag::applet, tag::area, tag::article, tag::aside, tag::base, tag::basefont,
        tag::bgsound, tag::blockquote, tag::body, tag::br, tag::button, tag::caption, tag::center,
        tag::col, tag::colgroup, tag::dd, tag::details, tag::dir, tag::div, tag::dl, tag::dt,
@@ -49,6 +50,7 @@ constexpr std::array<std::uint8_t, static_cast<std::size_t>(tag::count_)> build(
   set({tag::a, tag::b, tag::big, tag::code, tag::em, tag::font, tag::i, tag::nobr, tag::s,
        tag::small, tag::strike, tag::strong, tag::tt, tag::u},
       formatting);
+  // clang-format on
   return f;
 }
 

@@ -129,7 +129,7 @@ enum class failure_phase : std::uint8_t {
 };
 
 struct failure {
-  failure_phase phase;
+  failure_phase phase{};
   error cause;
 };
 

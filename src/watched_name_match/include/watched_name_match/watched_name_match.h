@@ -24,7 +24,7 @@ enum class judgement_error_kind : std::uint8_t {
   out_of_memory,            // in the parse, the selection or an inner HTML
 };
 struct judgement_error {
-  judgement_error_kind kind;
+  judgement_error_kind kind{};
   std::size_t page_bytes = 0;            // page_text_too_long
   selectors::selector_error selector{};  // selector_does_not_parse
 };
