@@ -9,6 +9,10 @@ namespace http::detail {
 
 namespace {
 
+// Bytes for basic_parser::put's one-buffer overload, which its buffer-sequence
+// form only forwards to for a single buffer.
+beast::net::const_buffer bytes_of(std::string_view s) { return {s.data(), s.size()}; }
+
 using http_error = beast::http::error;
 
 // RFC 9110 section 5.6.2: tchar.
@@ -137,7 +141,7 @@ void response_parser::put_head(std::string& pending, beast::error_code& ec) {
     constexpr std::string_view version = "HTTP/";
     const std::size_t n = std::min(pending.size(), version.size());
     if (std::string_view(pending).substr(0, n) != version.substr(0, n)) {
-      const std::size_t used = put(beast::net::buffer(pending), ec);
+      const std::size_t used = put(bytes_of(pending), ec);
       pending.erase(0, used);
       if (used != 0) head_scanned_ = 0;
     }
@@ -150,8 +154,8 @@ void response_parser::put_head(std::string& pending, beast::error_code& ec) {
   const std::size_t head_size = end + 4;
   const std::optional<std::string> combined =
       combine_transfer_encoding_lines(std::string_view(pending).substr(0, head_size));
-  const std::size_t used = combined ? put(beast::net::buffer(*combined), ec)
-                                    : put(beast::net::buffer(pending.data(), head_size), ec);
+  const std::size_t used = combined ? put(bytes_of(*combined), ec)
+                                    : put(bytes_of(std::string_view(pending).substr(0, head_size)), ec);
   if (ec) return;
   // Beast takes a whole head whole.
   if (used != (combined ? combined->size() : head_size) || !is_header_done()) {
@@ -163,7 +167,7 @@ void response_parser::put_head(std::string& pending, beast::error_code& ec) {
 
 void response_parser::put_body(std::string& pending, beast::error_code& ec) {
   ec = {};
-  pending.erase(0, put(beast::net::buffer(pending), ec));
+  pending.erase(0, put(bytes_of(pending), ec));
   if (trailer_ != trailer_state::reached) return;
   // Beast stopped at the last chunk, having found the end of the trailer
   // section: `pending` holds the CRLF that ends the chunk before (none when

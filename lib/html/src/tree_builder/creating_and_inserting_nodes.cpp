@@ -37,8 +37,8 @@ node_id tree_builder::create_element(tag id, std::string_view name, element_name
       return copy;
     };
     for (const attribute_token& a : attributes) {
-      const std::string_view name = put(a.name);
-      st_.attrs.emplace_back(name, put(a.value), attribute_namespace::none);
+      const std::string_view attribute_name = put(a.name);
+      st_.attrs.emplace_back(attribute_name, put(a.value), attribute_namespace::none);
     }
   }
   if (ns == element_namespace::mathml && id == tag::annotation_xml) {
