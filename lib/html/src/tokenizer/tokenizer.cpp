@@ -219,7 +219,6 @@ void tokenizer::impl::emit_tag() {
   out_.name = tag_name_.view();
   out_.self_closing = false;
   out_.attributes = {};
-  attributes_out_.clear();
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.
     out_.kind = token_kind::end_tag;
@@ -229,12 +228,13 @@ void tokenizer::impl::emit_tag() {
   } else {
     out_.kind = token_kind::start_tag;
     out_.self_closing = self_closing_;
-    attributes_out_.reserve(attribute_count_);
-    for (std::size_t i = 0; i != attribute_count_; ++i) {
-      const attribute_slot& slot = slots_[i];
-      if (!slot.dropped) attributes_out_.push_back({slot.name.view(), slot.value.view()});
-    }
-    out_.attributes = attributes_out_;
+    // Only the last slot can be a dropped duplicate: start_attribute()
+    // takes a dropped slot over for the attribute after it.
+    std::size_t kept = attribute_count_;
+    if (kept != 0 && slots_[kept - 1].dropped) --kept;
+    if (attributes_out_.size() < kept) attributes_out_.resize(kept);
+    for (std::size_t i = 0; i != kept; ++i) attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};
+    out_.attributes = std::span<const attribute_token>(attributes_out_.data(), kept);
     if (tag_name_.is_input_view()) {
       last_start_tag_ = out_.name;
     } else {

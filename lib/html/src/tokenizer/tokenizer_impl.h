@@ -367,6 +367,8 @@ struct tokenizer::impl {
   // (current_attribute()) is only held while no attribute is started.
   std::vector<tokenization::attribute_slot> slots_;
   std::size_t attribute_count_ = 0;
+  // The start tag's attributes as handed out: its first entries, as many
+  // as the tag keeps (the vector only grows).
   std::vector<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing
   // table of slot numbers + 1 (0: free), holding the first
