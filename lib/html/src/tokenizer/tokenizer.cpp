@@ -23,12 +23,31 @@ namespace {
 // the end of what it wrote (never more than last - first bytes). Pages
 // with CR LF line ends have a CR every line: this copies sixteen bytes at
 // a time, stores each chunk whole and then mends the CR in it, where a
-// search and an append per line cost a call or two each.
+// search and an append per line cost a call or two each. Lines are longer
+// than a chunk, so two chunks a round take one test for thirty-two bytes.
 char* normalise_newlines(const char* first, const char* last, char* out) noexcept {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   // `out` never runs ahead of `first`, so a whole chunk stored at `out`
   // stays within the input's length.
+  while (last - first >= 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+    if (mask == 0) {
+      first += 32;
+      out += 32;
+      continue;
+    }
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+    out[at] = '\n';
+    out += at + 1;
+    first += at + 1;
+    if (first != last && *first == '\n') ++first;
+  }
   while (last - first >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
