@@ -76,6 +76,12 @@ char* normalise_newlines(const char* first, const char* last, char* out) noexcep
   return out;
 }
 
+// Whether two attribute names are the same: most that differ already do in
+// their length or first byte, which spares the call to memcmp.
+bool same_name(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 }  // namespace
 
 tokenizer::impl::impl(std::string_view input) {
@@ -175,15 +181,7 @@ void tokenizer::impl::create_tag(bool end_tag) {
   }
 }
 
-void tokenizer::impl::start_attribute() {
-  // A dropped duplicate's slot is taken over by the next attribute.
-  if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
-  if (attribute_count_ == slots_.size()) slots_.emplace_back();
-  attribute_slot& slot = slots_[attribute_count_++];
-  slot.name.clear();
-  slot.value.clear();
-  slot.dropped = false;
-}
+void tokenizer::impl::add_slot() { slots_.emplace_back(); }
 
 void tokenizer::impl::check_duplicate_among_attributes() {
   // 13.2.5.33: on leaving the attribute name state, an attribute whose name
@@ -194,7 +192,7 @@ void tokenizer::impl::check_duplicate_among_attributes() {
   constexpr std::size_t linear_limit = 16;
   if (previous <= linear_limit) {
     for (std::size_t i = 0; i != previous; ++i) {
-      if (slots_[i].name.view() == name) {
+      if (same_name(slots_[i].name.view(), name)) {
         current.dropped = true;
         parse_error(error::duplicate_attribute);
         return;
@@ -228,7 +226,7 @@ bool tokenizer::impl::insert_name(std::size_t index) {
       name_table_[h] = static_cast<std::uint32_t>(index + 1);
       return true;
     }
-    if (slots_[entry - 1].name.view() == name) return false;
+    if (same_name(slots_[entry - 1].name.view(), name)) return false;
   }
 }
 

@@ -290,7 +290,18 @@ struct tokenizer::impl {
 
   // Tags.
   void create_tag(bool end_tag);
-  void start_attribute();
+  void start_attribute() {
+    // A dropped duplicate's slot is taken over by the next attribute.
+    if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
+    if (attribute_count_ == slots_.size()) [[unlikely]] add_slot();
+    tokenization::attribute_slot& slot = slots_[attribute_count_++];
+    slot.name.clear();
+    slot.value.clear();
+    slot.dropped = false;
+  }
+  // Slots are kept across tags: only a tag with more attributes than any
+  // before it adds one.
+  [[gnu::noinline]] void add_slot();
   // On leaving the attribute name state; a tag's first attribute has none
   // before it to repeat.
   void check_duplicate_attribute() {
