@@ -170,15 +170,9 @@ void tokenizer::impl::parse_error(parse_error_code code, const char* at) {
   reporter_->report(code, at);
 }
 
-void tokenizer::impl::create_tag(bool end_tag) {
-  end_tag_ = end_tag;
-  self_closing_ = false;
-  tag_name_.clear();
-  attribute_count_ = 0;
-  if (names_seen_count_ != 0) {
-    std::fill(name_table_.begin(), name_table_.end(), 0);
-    names_seen_count_ = 0;
-  }
+void tokenizer::impl::clear_name_table() {
+  std::fill(name_table_.begin(), name_table_.end(), 0);
+  names_seen_count_ = 0;
 }
 
 void tokenizer::impl::add_slot() { slots_.emplace_back(); }

@@ -289,7 +289,15 @@ struct tokenizer::impl {
   void emit_copied_chars(std::string_view s) { chars_run_.append_copy(s); }
 
   // Tags.
-  void create_tag(bool end_tag);
+  void create_tag(bool end_tag) {
+    end_tag_ = end_tag;
+    self_closing_ = false;
+    tag_name_.clear();
+    attribute_count_ = 0;
+    if (names_seen_count_ != 0) [[unlikely]] clear_name_table();
+  }
+  // After a tag with many attributes (see name_table_).
+  [[gnu::noinline]] void clear_name_table();
   void start_attribute() {
     // A dropped duplicate's slot is taken over by the next attribute.
     if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
