@@ -7,7 +7,16 @@
 
 namespace html {
 
-void open_element_stack::account(node_id n, int delta) {
+void open_element_stack::account_unknown(std::string_view local_name, int delta) {
+  if (delta > 0) {
+    ++unknown_counts_[local_name];
+  } else if (auto it = unknown_counts_.find(local_name); it != unknown_counts_.end() && --it->second == 0) {
+    unknown_counts_.erase(it);
+  }
+}
+
+// Inline in push() and pop(), which run for every element.
+[[gnu::always_inline]] inline void open_element_stack::account(node_id n, int delta) {
   if (delta > 0) {
     // Marks for every node id up to the reserved room at once, rather than
     // growing a node at a time.
@@ -19,12 +28,7 @@ void open_element_stack::account(node_id n, int delta) {
   const node_record& r = nodes_[n];
   if (r.ns != element_namespace::html) return;
   counts_[static_cast<std::size_t>(r.name_tag)] += static_cast<std::uint32_t>(delta);
-  if (r.name_tag != tag::unknown) return;
-  if (delta > 0) {
-    ++unknown_counts_[r.str];
-  } else if (auto it = unknown_counts_.find(r.str); it != unknown_counts_.end() && --it->second == 0) {
-    unknown_counts_.erase(it);
-  }
+  if (r.name_tag == tag::unknown) [[unlikely]] account_unknown(r.str, delta);
 }
 
 bool open_element_stack::may_contain(tag t, std::string_view local_name) const {

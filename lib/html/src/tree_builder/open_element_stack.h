@@ -102,6 +102,7 @@ class open_element_stack {
   void pop_while_current_is_not(std::initializer_list<tag> names);
   // Marks n open (+1) or not (-1), and counts it by name.
   void account(node_id n, int delta);
+  [[gnu::noinline]] void account_unknown(std::string_view local_name, int delta);
 
   const block_array<node_record>& nodes_;
   std::vector<node_id> elements_;
