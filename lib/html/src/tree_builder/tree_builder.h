@@ -260,6 +260,7 @@ class tree_builder {
     const char* first_non_space = nullptr;
   } pending_table_text_;
   bool foster_parenting_ = false;
+  bool cdata_allowed_ = false;  // what the tokenizer was last told (its default)
   bool skip_next_newline_ = false;  // after <pre>, <listing>, <textarea>
   bool stopped_ = false;
   bool has_selectedcontent_ = false;  // any selectedcontent element created yet
