@@ -76,12 +76,6 @@ char* normalise_newlines(const char* first, const char* last, char* out) noexcep
   return out;
 }
 
-// Whether two attribute names are the same: most that differ already do in
-// their length or first byte, which spares the call to memcmp.
-bool same_name(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
-}
-
 }  // namespace
 
 tokenizer::impl::impl(std::string_view input) {
@@ -177,29 +171,14 @@ void tokenizer::impl::clear_name_table() {
 
 void tokenizer::impl::add_slot() { slots_.emplace_back(); }
 
-void tokenizer::impl::check_duplicate_among_attributes() {
-  // 13.2.5.33: on leaving the attribute name state, an attribute whose name
-  // is already on the token is a parse error and is removed from it.
-  attribute_slot& current = current_attribute();
-  const std::string_view name = current.name.view();
-  const std::size_t previous = attribute_count_ - 1;
-  constexpr std::size_t linear_limit = 16;
-  if (previous <= linear_limit) {
-    for (std::size_t i = 0; i != previous; ++i) {
-      if (same_name(slots_[i].name.view(), name)) {
-        current.dropped = true;
-        parse_error(error::duplicate_attribute);
-        return;
-      }
-    }
-    return;
-  }
+void tokenizer::impl::check_duplicate_in_table() {
   // Many attributes: keep duplicate checks linear overall.
+  const std::size_t previous = attribute_count_ - 1;
   for (; names_seen_count_ < previous; ++names_seen_count_) insert_name(names_seen_count_);
   if (insert_name(previous)) {
     names_seen_count_ = attribute_count_;
   } else {
-    current.dropped = true;
+    current_attribute().dropped = true;
     parse_error(error::duplicate_attribute);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -244,6 +245,12 @@ inline constexpr std::string_view replacement_character = infra::replacement_cha
 // the state machine, newline normalisation has removed it.
 constexpr bool is_tab_lf_ff_space(char c) noexcept { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
 
+// Whether two attribute names are the same: most that differ already do in
+// their length or first byte, which spares the call to memcmp.
+inline bool same_name(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 struct attribute_slot {
   text_run name;
   text_run value;
@@ -313,9 +320,27 @@ struct tokenizer::impl {
   // On leaving the attribute name state; a tag's first attribute has none
   // before it to repeat.
   void check_duplicate_attribute() {
-    if (attribute_count_ > 1) check_duplicate_among_attributes();
+    // 13.2.5.33: on leaving the attribute name state, an attribute whose
+    // name is already on the token is a parse error and is removed from it.
+    if (attribute_count_ <= 1) return;  // the first has none before it to repeat
+    const std::size_t previous = attribute_count_ - 1;
+    constexpr std::size_t linear_limit = 16;
+    if (previous > linear_limit) [[unlikely]] {
+      check_duplicate_in_table();
+      return;
+    }
+    tokenization::attribute_slot& current = current_attribute();
+    const std::string_view name = current.name.view();
+    for (std::size_t i = 0; i != previous; ++i) {
+      if (tokenization::same_name(slots_[i].name.view(), name)) {
+        current.dropped = true;
+        parse_error(tokenization::error::duplicate_attribute);
+        return;
+      }
+    }
   }
-  void check_duplicate_among_attributes();
+  // The same for tags with many attributes: keeps the checks linear overall.
+  [[gnu::noinline]] void check_duplicate_in_table();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
   tokenization::attribute_slot& current_attribute() noexcept { return slots_[attribute_count_ - 1]; }
