@@ -28,6 +28,14 @@ namespace {
 char* normalise_newlines(const char* first, const char* last, char* out) noexcept {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
+  // The chunk just stored has its first CR at `at`: that becomes LF, and
+  // the copying goes on after it (and after a LF that follows it).
+  auto mend_cr = [&](unsigned at) {
+    out[at] = '\n';
+    out += at + 1;
+    first += at + 1;
+    if (first != last && *first == '\n') ++first;
+  };
   // `out` never runs ahead of `first`, so a whole chunk stored at `out`
   // stays within the input's length.
   while (last - first >= 32) {
@@ -42,11 +50,7 @@ char* normalise_newlines(const char* first, const char* last, char* out) noexcep
       out += 32;
       continue;
     }
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
-    out[at] = '\n';
-    out += at + 1;
-    first += at + 1;
-    if (first != last && *first == '\n') ++first;
+    mend_cr(static_cast<unsigned>(__builtin_ctz(mask)));
   }
   while (last - first >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
@@ -57,11 +61,7 @@ char* normalise_newlines(const char* first, const char* last, char* out) noexcep
       out += 16;
       continue;
     }
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
-    out[at] = '\n';
-    out += at + 1;
-    first += at + 1;
-    if (first != last && *first == '\n') ++first;
+    mend_cr(static_cast<unsigned>(__builtin_ctz(mask)));
   }
 #endif
   while (first != last) {
