@@ -108,8 +108,9 @@ TEST(tokenizer, newlines_are_normalised_everywhere) {
 }
 
 TEST(tokenizer, newlines_are_normalised_wherever_they_fall_in_long_input) {
-  // CRs before, at and across every 16-byte boundary, lone and followed by
-  // LF, next to each other and last.
+  // CRs before, at and across every 16- and 32-byte boundary (counted from
+  // the first CR, where the rewriting starts), lone and followed by LF, next
+  // to each other and last.
   auto normalised = [](const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -123,9 +124,9 @@ TEST(tokenizer, newlines_are_normalised_wherever_they_fall_in_long_input) {
     return out;
   };
   for (const char* newline : {"\r\n", "\r", "\r\r\n", "\n\r", "\r\r"}) {
-    for (std::size_t at = 0; at != 40; ++at) {
+    for (std::size_t at = 0; at != 80; ++at) {
       const std::string input = std::string(at, 'x') + newline + std::string(15, 'y') + newline +
-                                std::string(at % 17, 'z') + newline;
+                                std::string(at % 37, 'z') + newline + std::string(at % 3, 'w');
       EXPECT_EQ(tokens_of(input), strings{"T:" + normalised(input)}) << "newline at " << at;
     }
   }

@@ -43,7 +43,8 @@ void tokenizer::impl::run_character_reference_states() {
           flush_consumed_as_reference_input();
           state_ = return_state_;
         }
-        break;
+        if (state_ != state::named_character_reference) break;
+        [[fallthrough]];  // the usual way on, without a dispatch
 
       case state::named_character_reference: {  // 13.2.5.73
         const named_references::entry* match = named_references::longest_prefix_match(pos_, end_);

@@ -1,6 +1,7 @@
 #include "named_references.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,13 @@
 namespace html::named_references {
 
 namespace {
+
+// infra::is_ascii_alphanumeric as a table: one load per byte of the name.
+constexpr auto alphanumeric = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c != 256; ++c) t[c] = infra::is_ascii_alphanumeric(static_cast<char>(c));
+  return t;
+}();
 
 // The entry whose name is the input's letters and digits up to and with a
 // ";" right after them, or nullptr.
@@ -27,7 +35,7 @@ const entry* whole_name_match(const char* first, const char* last) noexcept {
       }
       return nullptr;
     }
-    if (!infra::is_ascii_alphanumeric(static_cast<char>(c))) return nullptr;
+    if (!alphanumeric[c]) return nullptr;
   }
   return nullptr;
 }

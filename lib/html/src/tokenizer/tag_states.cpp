@@ -117,6 +117,7 @@ void tokenizer::impl::run_tag_states() {
       }
 
       case state::before_attribute_name: {  // 13.2.5.32
+      before_attribute_name:  // the states after a value come back here directly
         while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof() || *pos_ == '/' || *pos_ == '>') {
           state_ = state::after_attribute_name;
@@ -229,6 +230,7 @@ void tokenizer::impl::run_tag_states() {
         if (is_tab_lf_ff_space(c)) {
           ++pos_;
           state_ = state::before_attribute_name;
+          goto before_attribute_name;  // the next attribute, without a dispatch
         } else if (c == '/') {
           ++pos_;
           state_ = state::self_closing_start_tag;
@@ -305,6 +307,7 @@ void tokenizer::impl::run_tag_states() {
         if (is_tab_lf_ff_space(c)) {
           ++pos_;
           state_ = state::before_attribute_name;
+          goto before_attribute_name;  // the next attribute, without a dispatch
         } else if (c == '&') {
           return_state_ = state::attribute_value_unquoted;
           reference_start_ = pos_++;

@@ -7,19 +7,38 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace html::tokenization {
 
 class text_run {
  public:
+  text_run() = default;
+  // A moved buffer may hold its text in itself (a short string), so a move
+  // points the view at its new place.
+  text_run(text_run&& other) noexcept
+      : first_(other.first_), size_(other.size_), owned_(other.owned_), buffer_(std::move(other.buffer_)) {
+    if (owned_) sync();
+  }
+  text_run& operator=(text_run&& other) noexcept {
+    first_ = other.first_;
+    size_ = other.size_;
+    owned_ = other.owned_;
+    buffer_ = std::move(other.buffer_);
+    if (owned_) sync();
+    return *this;
+  }
+  text_run(const text_run&) = delete;
+  text_run& operator=(const text_run&) = delete;
+
+  // The buffer is left as it is: take_copy() overwrites it.
   void clear() noexcept {
     first_ = nullptr;
     size_ = 0;
     owned_ = false;
-    buffer_.clear();
   }
 
-  bool empty() const noexcept { return owned_ ? buffer_.empty() : size_ == 0; }
+  bool empty() const noexcept { return size_ == 0; }
 
   // Whether view() points into the input, and so stays valid as long as it.
   bool is_input_view() const noexcept { return !owned_; }
@@ -38,29 +57,34 @@ class text_run {
       take_copy();
     }
     buffer_.append(first, n);
+    sync();
   }
 
   void append_copy(std::string_view text) {
     if (!owned_) take_copy();
     buffer_.append(text);
+    sync();
   }
 
   void append_copy(char c) {
     if (!owned_) take_copy();
     buffer_.push_back(c);
+    sync();
   }
 
-  std::string_view view() const noexcept {
-    return owned_ ? std::string_view(buffer_) : std::string_view(first_, size_);
-  }
+  // [first_, first_ + size_) is the run either way: the input, or the
+  // buffer once it is owned (kept in step by sync() on every append).
+  std::string_view view() const noexcept { return std::string_view(first_, size_); }
 
  private:
   void take_copy() {
-    if (size_ != 0)
-      buffer_.assign(first_, size_);
-    else
-      buffer_.clear();
+    buffer_.assign(first_, size_);
     owned_ = true;
+  }
+
+  void sync() noexcept {
+    first_ = buffer_.data();
+    size_ = buffer_.size();
   }
 
   const char* first_ = nullptr;

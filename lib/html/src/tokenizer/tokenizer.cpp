@@ -23,12 +23,35 @@ namespace {
 // the end of what it wrote (never more than last - first bytes). Pages
 // with CR LF line ends have a CR every line: this copies sixteen bytes at
 // a time, stores each chunk whole and then mends the CR in it, where a
-// search and an append per line cost a call or two each.
+// search and an append per line cost a call or two each. Lines are longer
+// than a chunk, so two chunks a round take one test for thirty-two bytes.
 char* normalise_newlines(const char* first, const char* last, char* out) noexcept {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
+  // The chunk just stored has its first CR at `at`: that becomes LF, and
+  // the copying goes on after it (and after a LF that follows it).
+  auto mend_cr = [&](unsigned at) {
+    out[at] = '\n';
+    out += at + 1;
+    first += at + 1;
+    if (first != last && *first == '\n') ++first;
+  };
   // `out` never runs ahead of `first`, so a whole chunk stored at `out`
   // stays within the input's length.
+  while (last - first >= 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+    if (mask == 0) {
+      first += 32;
+      out += 32;
+      continue;
+    }
+    mend_cr(static_cast<unsigned>(__builtin_ctz(mask)));
+  }
   while (last - first >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
@@ -38,11 +61,7 @@ char* normalise_newlines(const char* first, const char* last, char* out) noexcep
       out += 16;
       continue;
     }
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
-    out[at] = '\n';
-    out += at + 1;
-    first += at + 1;
-    if (first != last && *first == '\n') ++first;
+    mend_cr(static_cast<unsigned>(__builtin_ctz(mask)));
   }
 #endif
   while (first != last) {
@@ -145,50 +164,21 @@ void tokenizer::impl::parse_error(parse_error_code code, const char* at) {
   reporter_->report(code, at);
 }
 
-void tokenizer::impl::create_tag(bool end_tag) {
-  end_tag_ = end_tag;
-  self_closing_ = false;
-  tag_name_.clear();
-  attribute_count_ = 0;
-  if (names_seen_count_ != 0) {
-    std::fill(name_table_.begin(), name_table_.end(), 0);
-    names_seen_count_ = 0;
-  }
+void tokenizer::impl::clear_name_table() {
+  std::fill(name_table_.begin(), name_table_.end(), 0);
+  names_seen_count_ = 0;
 }
 
-void tokenizer::impl::start_attribute() {
-  // A dropped duplicate's slot is taken over by the next attribute.
-  if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
-  if (attribute_count_ == slots_.size()) slots_.emplace_back();
-  attribute_slot& slot = slots_[attribute_count_++];
-  slot.name.clear();
-  slot.value.clear();
-  slot.dropped = false;
-}
+void tokenizer::impl::add_slot() { slots_.emplace_back(); }
 
-void tokenizer::impl::check_duplicate_among_attributes() {
-  // 13.2.5.33: on leaving the attribute name state, an attribute whose name
-  // is already on the token is a parse error and is removed from it.
-  attribute_slot& current = current_attribute();
-  const std::string_view name = current.name.view();
-  const std::size_t previous = attribute_count_ - 1;
-  constexpr std::size_t linear_limit = 16;
-  if (previous <= linear_limit) {
-    for (std::size_t i = 0; i != previous; ++i) {
-      if (slots_[i].name.view() == name) {
-        current.dropped = true;
-        parse_error(error::duplicate_attribute);
-        return;
-      }
-    }
-    return;
-  }
+void tokenizer::impl::check_duplicate_in_table() {
   // Many attributes: keep duplicate checks linear overall.
+  const std::size_t previous = attribute_count_ - 1;
   for (; names_seen_count_ < previous; ++names_seen_count_) insert_name(names_seen_count_);
   if (insert_name(previous)) {
     names_seen_count_ = attribute_count_;
   } else {
-    current.dropped = true;
+    current_attribute().dropped = true;
     parse_error(error::duplicate_attribute);
   }
 }
@@ -210,7 +200,7 @@ bool tokenizer::impl::insert_name(std::size_t index) {
       name_table_[h] = static_cast<std::uint32_t>(index + 1);
       return true;
     }
-    if (slots_[entry - 1].name.view() == name) return false;
+    if (same_name(slots_[entry - 1].name.view(), name)) return false;
   }
 }
 
@@ -220,7 +210,6 @@ void tokenizer::impl::emit_tag() {
   out_.name = tag_name_.view();
   out_.self_closing = false;
   out_.attributes = {};
-  attributes_out_.clear();
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.
     out_.kind = token_kind::end_tag;
@@ -230,12 +219,13 @@ void tokenizer::impl::emit_tag() {
   } else {
     out_.kind = token_kind::start_tag;
     out_.self_closing = self_closing_;
-    attributes_out_.reserve(attribute_count_);
-    for (std::size_t i = 0; i != attribute_count_; ++i) {
-      const attribute_slot& slot = slots_[i];
-      if (!slot.dropped) attributes_out_.push_back({slot.name.view(), slot.value.view()});
-    }
-    out_.attributes = attributes_out_;
+    // Only the last slot can be a dropped duplicate: start_attribute()
+    // takes a dropped slot over for the attribute after it.
+    std::size_t kept = attribute_count_;
+    if (kept != 0 && slots_[kept - 1].dropped) --kept;
+    if (attributes_out_.size() < kept) attributes_out_.resize(kept);
+    for (std::size_t i = 0; i != kept; ++i) attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};
+    out_.attributes = std::span<const attribute_token>(attributes_out_.data(), kept);
     if (tag_name_.is_input_view()) {
       last_start_tag_ = out_.name;
     } else {

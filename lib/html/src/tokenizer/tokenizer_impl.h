@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -244,6 +245,12 @@ inline constexpr std::string_view replacement_character = infra::replacement_cha
 // the state machine, newline normalisation has removed it.
 constexpr bool is_tab_lf_ff_space(char c) noexcept { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
 
+// Whether two attribute names are the same: most that differ already do in
+// their length or first byte, which spares the call to memcmp.
+inline bool same_name(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 struct attribute_slot {
   text_run name;
   text_run value;
@@ -289,14 +296,51 @@ struct tokenizer::impl {
   void emit_copied_chars(std::string_view s) { chars_run_.append_copy(s); }
 
   // Tags.
-  void create_tag(bool end_tag);
-  void start_attribute();
+  void create_tag(bool end_tag) {
+    end_tag_ = end_tag;
+    self_closing_ = false;
+    tag_name_.clear();
+    attribute_count_ = 0;
+    if (names_seen_count_ != 0) [[unlikely]] clear_name_table();
+  }
+  // After a tag with many attributes (see name_table_).
+  [[gnu::noinline]] void clear_name_table();
+  void start_attribute() {
+    // A dropped duplicate's slot is taken over by the next attribute.
+    if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
+    if (attribute_count_ == slots_.size()) [[unlikely]] add_slot();
+    tokenization::attribute_slot& slot = slots_[attribute_count_++];
+    slot.name.clear();
+    slot.value.clear();
+    slot.dropped = false;
+  }
+  // Slots are kept across tags: only a tag with more attributes than any
+  // before it adds one.
+  [[gnu::noinline]] void add_slot();
   // On leaving the attribute name state; a tag's first attribute has none
   // before it to repeat.
   void check_duplicate_attribute() {
-    if (attribute_count_ > 1) check_duplicate_among_attributes();
+    // 13.2.5.33: on leaving the attribute name state, an attribute whose
+    // name is already on the token is a parse error and is removed from it.
+    if (attribute_count_ <= 1) return;  // the first has none before it to repeat
+    const std::size_t previous = attribute_count_ - 1;
+    constexpr std::size_t linear_limit = 16;
+    if (previous > linear_limit) [[unlikely]] {
+      check_duplicate_in_table();
+      return;
+    }
+    tokenization::attribute_slot& current = current_attribute();
+    const std::string_view name = current.name.view();
+    for (std::size_t i = 0; i != previous; ++i) {
+      if (tokenization::same_name(slots_[i].name.view(), name)) {
+        current.dropped = true;
+        parse_error(tokenization::error::duplicate_attribute);
+        return;
+      }
+    }
   }
-  void check_duplicate_among_attributes();
+  // The same for tags with many attributes: keeps the checks linear overall.
+  [[gnu::noinline]] void check_duplicate_in_table();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
   tokenization::attribute_slot& current_attribute() noexcept { return slots_[attribute_count_ - 1]; }
@@ -367,6 +411,8 @@ struct tokenizer::impl {
   // (current_attribute()) is only held while no attribute is started.
   std::vector<tokenization::attribute_slot> slots_;
   std::size_t attribute_count_ = 0;
+  // The start tag's attributes as handed out: its first entries, as many
+  // as the tag keeps (the vector only grows).
   std::vector<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing
   // table of slot numbers + 1 (0: free), holding the first

@@ -160,8 +160,7 @@ void tree_builder::detach(node_id n) {
   c.parent = c.next_sibling = c.previous_sibling = no_node;
 }
 
-insertion_place tree_builder::appropriate_place(node_id override_target) const {
-  node_id target = override_target != no_node ? override_target : open_.current_node();
+insertion_place tree_builder::appropriate_place_in(node_id target) const {
   insertion_place place{target, no_node};
   const node_record& tr = rec(target);
   if (foster_parenting_ && tr.ns == element_namespace::html &&

@@ -7,24 +7,18 @@
 
 namespace html {
 
-void open_element_stack::account(node_id n, int delta) {
+void open_element_stack::account_unknown(std::string_view local_name, int delta) {
   if (delta > 0) {
-    // Marks for every node id up to the reserved room at once, rather than
-    // growing a node at a time.
-    if (n >= open_.size()) open_.resize(std::max<std::size_t>(n + 1, open_.capacity()));
-    open_[n] = 1;
-  } else {
-    open_[n] = 0;
-  }
-  const node_record& r = nodes_[n];
-  if (r.ns != element_namespace::html) return;
-  counts_[static_cast<std::size_t>(r.name_tag)] += static_cast<std::uint32_t>(delta);
-  if (r.name_tag != tag::unknown) return;
-  if (delta > 0) {
-    ++unknown_counts_[r.str];
-  } else if (auto it = unknown_counts_.find(r.str); it != unknown_counts_.end() && --it->second == 0) {
+    ++unknown_counts_[local_name];
+  } else if (auto it = unknown_counts_.find(local_name); it != unknown_counts_.end() && --it->second == 0) {
     unknown_counts_.erase(it);
   }
+}
+
+void open_element_stack::mark_open_beyond_room(node_id n) {
+  // Marks for every node id up to the reserved room at once, rather than
+  // growing a node at a time.
+  open_.resize(std::max<std::size_t>(n + 1, open_.capacity()));
 }
 
 bool open_element_stack::may_contain(tag t, std::string_view local_name) const {
@@ -46,18 +40,6 @@ bool open_element_stack::is_html_one_of(node_id n, std::initializer_list<tag> na
     if (r.name_tag == t) return true;
   }
   return false;
-}
-
-void open_element_stack::push(node_id n) {
-  elements_.push_back(n);
-  account(n, +1);
-}
-
-void open_element_stack::pop() {
-  node_id n = elements_.back();
-  elements_.pop_back();
-  account(n, -1);
-  if (hook_ != nullptr && is_html(n, watched_)) hook_(hook_context_, n);
 }
 
 void open_element_stack::pop_until(tag t) {

@@ -54,8 +54,17 @@ class open_element_stack {
   std::size_t count(tag t) const { return counts_[static_cast<std::size_t>(t)]; }
   bool may_contain(tag t, std::string_view local_name) const;
 
-  void push(node_id n);
-  void pop();
+  // Inline: they run for every element.
+  void push(node_id n) {
+    elements_.push_back(n);
+    account(n, +1);
+  }
+  void pop() {
+    node_id n = elements_.back();
+    elements_.pop_back();
+    account(n, -1);
+    if (hook_ != nullptr && is_html(n, watched_)) hook_(hook_context_, n);
+  }
   // Pop elements until an HTML element named t, or the node n, or an HTML
   // element with one of the names, has been popped. The first two do
   // nothing when there is no such element.
@@ -101,7 +110,20 @@ class open_element_stack {
   bool is_html_one_of(node_id n, std::initializer_list<tag> names) const;
   void pop_while_current_is_not(std::initializer_list<tag> names);
   // Marks n open (+1) or not (-1), and counts it by name.
-  void account(node_id n, int delta);
+  void account(node_id n, int delta) {
+    if (delta > 0) {
+      if (n >= open_.size()) [[unlikely]] mark_open_beyond_room(n);
+      open_[n] = 1;
+    } else {
+      open_[n] = 0;
+    }
+    const node_record& r = nodes_[n];
+    if (r.ns != element_namespace::html) return;
+    counts_[static_cast<std::size_t>(r.name_tag)] += static_cast<std::uint32_t>(delta);
+    if (r.name_tag == tag::unknown) [[unlikely]] account_unknown(r.str, delta);
+  }
+  [[gnu::noinline]] void mark_open_beyond_room(node_id n);
+  [[gnu::noinline]] void account_unknown(std::string_view local_name, int delta);
 
   const block_array<node_record>& nodes_;
   std::vector<node_id> elements_;

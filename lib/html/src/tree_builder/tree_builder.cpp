@@ -73,7 +73,10 @@ void tree_builder::run_loop() {
     // when it is an HTML element (or there is none), that the insertion
     // mode's rules apply: what process() would test first.
     const bool in_html = acn == no_node || is_html_element(acn);
-    tok_.set_cdata_allowed(!in_html);
+    if (cdata_allowed_ == in_html) {  // it changes only at the edges of foreign content
+      cdata_allowed_ = !in_html;
+      tok_.set_cdata_allowed(cdata_allowed_);
+    }
     const token& raw = tok_.next();
     tree_token t;
     t.kind = raw.kind;

@@ -178,7 +178,14 @@ class tree_builder {
   node_id clone_element(node_id original);  // same name, namespace and attributes
   node_id create_doctype(std::string_view name, std::string_view public_id, std::string_view system_id);
   void add_missing_attributes(node_id element, std::span<const attribute_token> attributes);
-  insertion_place appropriate_place(node_id override_target = no_node) const;
+  insertion_place appropriate_place(node_id override_target = no_node) const {
+    const node_id target = override_target != no_node ? override_target : open_.current_node();
+    // Neither foster parenting nor a template: the target itself, as for
+    // most nodes; the rest is out of line.
+    if (!foster_parenting_ && !is_html(target, tag::template_)) return {target, no_node};
+    return appropriate_place_in(target);
+  }
+  insertion_place appropriate_place_in(node_id target) const;
   void insert_at(insertion_place place, node_id n);
   void append_child(node_id parent, node_id n);
   void detach(node_id n);
@@ -253,6 +260,7 @@ class tree_builder {
     const char* first_non_space = nullptr;
   } pending_table_text_;
   bool foster_parenting_ = false;
+  bool cdata_allowed_ = false;  // what the tokenizer was last told (its default)
   bool skip_next_newline_ = false;  // after <pre>, <listing>, <textarea>
   bool stopped_ = false;
   bool has_selectedcontent_ = false;  // any selectedcontent element created yet
