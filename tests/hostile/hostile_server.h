@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "process_counts.h"
+
 #include "page_fetch/page_fetch_internal.h"
 
 namespace hostile {
@@ -76,9 +78,10 @@ class server {
   std::thread thread_;
 };
 
-// What the process holds right now, from /proc/self.
-std::size_t open_descriptors();
-std::size_t threads();
+// What the process holds right now, from /proc/self (descriptors and
+// threads: tests/support/process_counts.h).
+using test_support::open_descriptors;
+using test_support::threads;
 std::size_t resident_kib();
 
 // A head trickle, garbage, a 10 MB head... : the scenarios the tests and the

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 #include "fetch.h"
+#include "process_counts.h"
 #include "test_server.h"
 
 namespace {
@@ -359,12 +359,6 @@ TEST(http_deadlines, the_head_deadline_spans_every_redirect) {
   EXPECT_LE(server.requests().size(), 3u);
 }
 
-std::size_t entries(const char* folder) {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
-}
-
 TEST(http_lifecycle, no_thread_or_descriptor_outlives_a_fetch) {
   test_server server(answer_every_request(http_response(200, "page")), certificates().localhost);
   // The first fetch sets up OpenSSL for the process. The server closes its
@@ -372,17 +366,17 @@ TEST(http_lifecycle, no_thread_or_descriptor_outlives_a_fetch) {
   // once it has had a moment.
   ASSERT_TRUE(fetch(local(server.port())));
   std::this_thread::sleep_for(100ms);
-  const std::size_t threads = entries("/proc/self/task");
-  const std::size_t descriptors = entries("/proc/self/fd");
+  const std::size_t threads = test_support::threads();
+  const std::size_t descriptors = test_support::open_descriptors();
   constexpr int fetches = 1000;
   for (int i = 0; i < fetches; ++i) {
     // A name, so that every fetch runs a resolver thread.
     const auto r = fetch(local(server.port()));
     ASSERT_TRUE(r) << i << ": " << text_of(r);
-    ASSERT_EQ(entries("/proc/self/task"), threads) << "after fetch " << i;
+    ASSERT_EQ(test_support::threads(), threads) << "after fetch " << i;
   }
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(entries("/proc/self/fd"), descriptors);
+  EXPECT_EQ(test_support::open_descriptors(), descriptors);
   EXPECT_EQ(server.connections(), static_cast<std::size_t>(fetches + 1));
 }
 
