@@ -43,7 +43,8 @@ BENCHMARK(utf8_page);
 void response_text_page(benchmark::State& state) {
   for (auto _ : state) {
     std::string body = page;
-    std::string text = authorsift::decode_response_text("text/html; charset=utf-8", std::move(body));
+    std::string text =
+        authorsift::decode_response_text("text/html; charset=utf-8", std::move(body));
     benchmark::DoNotOptimize(text.data());
   }
   set_bytes(state, page.size());
@@ -103,7 +104,10 @@ int main(int argc, char** argv) {
   }
   page = page_path.empty() ? bench_support::corpus_page() : bench_support::read_file(page_path);
   if (page.empty()) {
-    std::cerr << "no page: " << (page_path.empty() ? "could not generate one with corpus.py; pass --page=FILE" : "cannot read " + page_path) << "\n";
+    std::cerr << "no page: "
+              << (page_path.empty() ? "could not generate one with corpus.py; pass --page=FILE"
+                                    : "cannot read " + page_path)
+              << "\n";
     return 1;
   }
   std::cerr << "page: " << page.size() << " bytes\n";

@@ -87,7 +87,8 @@ void bm_misnested_formatting(benchmark::State& state) {
 }
 
 void bm_huge_attribute(benchmark::State& state) {
-  static const std::string input = "<div title=\"" + std::string(10 * 1000 * 1000, 'a') + "\">x</div>";
+  static const std::string input =
+      "<div title=\"" + std::string(10 * 1000 * 1000, 'a') + "\">x</div>";
   parse_and_count(state, input);
 }
 
@@ -133,7 +134,8 @@ BENCHMARK(bm_foster_parented_text)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::cerr << "usage: html_parse_bench PAGE [benchmark flags]\n"
-                 "  PAGE: e.g. python3 " AUTHORSIFT_BENCH_KIT_DIR "/corpus.py --one /tmp/page.html\n";
+                 "  PAGE: e.g. python3 " AUTHORSIFT_BENCH_KIT_DIR
+                 "/corpus.py --one /tmp/page.html\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -27,8 +27,8 @@ std::size_t tokenize_all(const std::string& input) {
     if (tok.kind == html::token_kind::start_tag) {
       if (tok.name == "script")
         t.set_state(html::tokenizer_state::script_data);
-      else if (tok.name == "style" || tok.name == "xmp" || tok.name == "iframe" || tok.name == "noembed" ||
-               tok.name == "noframes")
+      else if (tok.name == "style" || tok.name == "xmp" || tok.name == "iframe" ||
+               tok.name == "noembed" || tok.name == "noframes")
         t.set_state(html::tokenizer_state::rawtext);
       else if (tok.name == "title" || tok.name == "textarea")
         t.set_state(html::tokenizer_state::rcdata);
@@ -66,7 +66,8 @@ void attributes_100000(benchmark::State& state) {
 }
 
 void character_references(benchmark::State& state) {
-  static const std::string input = repeat("&amp;&quot;&#39;&#x1F600;&nbsp;&notin;&NotEqualTilde; ", 20000);
+  static const std::string input =
+      repeat("&amp;&quot;&#39;&#x1F600;&nbsp;&notin;&NotEqualTilde; ", 20000);
   run(state, input);
 }
 

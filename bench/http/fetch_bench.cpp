@@ -24,8 +24,7 @@ namespace {
 std::uint16_t nginx_port = 0;
 
 void fetch_page(benchmark::State& state) {
-  const auto address =
-      url::parse("https://localhost:" + std::to_string(nginx_port) + "/page.html");
+  const auto address = url::parse("https://localhost:" + std::to_string(nginx_port) + "/page.html");
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto r = http::get(*address);
@@ -87,10 +86,11 @@ int main(int argc, char** argv) {
     }
     rusage after{};
     ::getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    std::cout << "s_time process CPU: user "
-              << seconds(after.ru_utime) - seconds(before.ru_utime) << " s, system "
-              << seconds(after.ru_stime) - seconds(before.ru_stime) << " s\n";
+    const auto seconds = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
+    std::cout << "s_time process CPU: user " << seconds(after.ru_utime) - seconds(before.ru_utime)
+              << " s, system " << seconds(after.ru_stime) - seconds(before.ru_stime) << " s\n";
   }
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -61,7 +61,8 @@ void bm_serialize(benchmark::State& state) {
   const auto selected = selectors::select(parsed_selector(), doc);
   for (auto _ : state) {
     std::size_t kept = 0;
-    for (html::node_id link : selected) kept += html::inner_html(doc, link) == authorsift::watched_name;
+    for (html::node_id link : selected)
+      kept += html::inner_html(doc, link) == authorsift::watched_name;
     benchmark::DoNotOptimize(kept);
   }
   state.counters["selected"] = static_cast<double>(selected.size());
@@ -105,7 +106,8 @@ void bm_judgement_split(benchmark::State& state) {
     const auto selected = selectors::select(selector, *doc);
     const auto t2 = clock::now();
     std::size_t kept = 0;
-    for (html::node_id link : selected) kept += html::inner_html(*doc, link) == authorsift::watched_name;
+    for (html::node_id link : selected)
+      kept += html::inner_html(*doc, link) == authorsift::watched_name;
     const auto t3 = clock::now();
     benchmark::DoNotOptimize(kept);
     parse += t1 - t0;
@@ -113,7 +115,8 @@ void bm_judgement_split(benchmark::State& state) {
     serialize += t3 - t2;
   }
   const auto us = [&](clock::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+    return std::chrono::duration<double, std::micro>(d).count() /
+           static_cast<double>(state.iterations());
   };
   state.counters["parse_cpu_us"] = us(parse);
   state.counters["select_cpu_us"] = us(select);
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
   } else {
     page_text = bench_support::corpus_page();
     if (page_text.empty()) {
-      std::cerr << "judge_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR "/corpus.py\n";
+      std::cerr << "judge_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR
+                   "/corpus.py\n";
       return 1;
     }
     // The generated page is one the judgement must find.

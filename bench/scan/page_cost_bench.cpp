@@ -66,8 +66,10 @@ class trust_store_environment {
     if (const char* v = std::getenv(name)) into = v;
   }
   static void set(const char* name, const char* value) {
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   std::optional<std::string> file_, dir_;
 };
@@ -146,7 +148,8 @@ void bm_decode(benchmark::State& state) {
   for (auto _ : state) {
     std::string body = page_text;
     const auto t0 = clock_type::now();
-    std::string text = authorsift::decode_response_text("text/html; charset=utf-8", std::move(body));
+    std::string text =
+        authorsift::decode_response_text("text/html; charset=utf-8", std::move(body));
     const auto t1 = clock_type::now();
     benchmark::DoNotOptimize(text.data());
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -176,8 +179,12 @@ void bm_judge(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(bm_trust_store_load_kit_ca)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(bm_trust_store_load_system_bundle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(bm_trust_store_load_system_directory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(bm_trust_store_load_system_bundle)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(bm_trust_store_load_system_directory)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(bm_client_setup)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(bm_fetch_small)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(bm_fetch_page)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
@@ -194,7 +201,8 @@ int main(int argc, char** argv) {
   test_ca_file = certs.pki.trusted_ca_file();
   std::string page = bench_support::corpus_page();
   if (page.empty()) {
-    std::cerr << "page_cost_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR "/corpus.py\n";
+    std::cerr << "page_cost_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR
+                 "/corpus.py\n";
     return 1;
   }
   // Cut to the kit's median page size, 250 KB.
@@ -212,8 +220,9 @@ int main(int argc, char** argv) {
 
   // The floor: fresh TCP connections and full handshakes, no request, with
   // the client's CPU seconds from GNU time.
-  const std::string s_time = "/usr/bin/time -f 'floor_cpu_seconds %U %S' openssl s_time -connect 127.0.0.1:" +
-                             std::to_string(nginx_port) + " -new -time 3 2>&1";
+  const std::string s_time =
+      "/usr/bin/time -f 'floor_cpu_seconds %U %S' openssl s_time -connect 127.0.0.1:" +
+      std::to_string(nginx_port) + " -new -time 3 2>&1";
   std::cout << "\n$ " << s_time << "\n";
   if (FILE* p = ::popen(s_time.c_str(), "r")) {
     char line[512];
@@ -223,7 +232,8 @@ int main(int argc, char** argv) {
       std::cout << line;
       long n = 0;
       double seconds = 0;
-      if (std::sscanf(line, "%ld connections in %lf real seconds", &n, &seconds) == 2) connections = n;
+      if (std::sscanf(line, "%ld connections in %lf real seconds", &n, &seconds) == 2)
+        connections = n;
       std::sscanf(line, "floor_cpu_seconds %lf %lf", &user, &sys);
     }
     ::pclose(p);

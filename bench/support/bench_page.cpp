@@ -36,7 +36,8 @@ std::string corpus_page() {
   pid_t pid = 0;
   int status = 0;
   const bool made = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ) == 0 &&
-                    ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                    ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                    WEXITSTATUS(status) == 0;
   posix_spawn_file_actions_destroy(&actions);
   std::string page = made ? read_file(path) : std::string();
   std::remove(path);

@@ -52,12 +52,18 @@ const std::vector<test_input>& urltestdata_inputs() {
 // six segments, queries of zero to four fields, now and then a port, a
 // fragment, percent-encoded or non-ASCII text.
 std::vector<std::string> realistic_addresses(std::size_t count) {
-  static const char* hosts[] = {"github.com", "www.example.org", "api.github.com", "docs.example.net",
-                                "cdn.assets-17.example.com", "en.wikipedia.org", "news.example.co.uk",
+  static const char* hosts[] = {"github.com",
+                                "www.example.org",
+                                "api.github.com",
+                                "docs.example.net",
+                                "cdn.assets-17.example.com",
+                                "en.wikipedia.org",
+                                "news.example.co.uk",
                                 "avatars.githubusercontent.com"};
-  static const char* words[] = {"issues", "pulls", "blob", "main", "src", "index.html", "wiki", "search",
-                                "Ember-net", "QORB", "v2", "users", "settings", "assets", "2024", "report.pdf",
-                                "caf%C3%A9", "na\xC3\xAFve", "a%20b", "x"};
+  static const char* words[] = {"issues",     "pulls",     "blob",         "main",      "src",
+                                "index.html", "wiki",      "search",       "Ember-net", "QORB",
+                                "v2",         "users",     "settings",     "assets",    "2024",
+                                "report.pdf", "caf%C3%A9", "na\xC3\xAFve", "a%20b",     "x"};
   static const char* keys[] = {"q", "page", "per_page", "sort", "utm_source", "ref", "id", "lang"};
   std::mt19937 rng(20240611);
   auto pick = [&](auto& table) { return table[rng() % std::size(table)]; };
@@ -88,8 +94,9 @@ std::vector<std::string> realistic_addresses(std::size_t count) {
 
 // Seconds per URL, printed with an SI prefix ("183n" is 183 ns).
 benchmark::Counter time_per_item(std::size_t items_per_iteration) {
-  return benchmark::Counter(static_cast<double>(items_per_iteration),
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  return benchmark::Counter(
+      static_cast<double>(items_per_iteration),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void bm_urltestdata(benchmark::State& state) {
@@ -139,25 +146,39 @@ std::string large_input(int shape, std::size_t n) {
   std::string u = "https://example.com/";
   switch (shape) {
     case 0: u.append(n, 'a'); break;
-    case 1: while (u.size() < n) u += "ab/"; break;
-    case 2: while (u.size() < n) u += "a/../"; break;
-    case 3: u = "https://"; u.append(n, '@'); u += "example.com/"; break;
-    case 4: while (u.size() < n) u += "\xC3\xA9\t"; break;
-    case 5: u += '?'; while (u.size() < n) u += "k=<v>&"; break;
+    case 1:
+      while (u.size() < n) u += "ab/";
+      break;
+    case 2:
+      while (u.size() < n) u += "a/../";
+      break;
+    case 3:
+      u = "https://";
+      u.append(n, '@');
+      u += "example.com/";
+      break;
+    case 4:
+      while (u.size() < n) u += "\xC3\xA9\t";
+      break;
+    case 5:
+      u += '?';
+      while (u.size() < n) u += "k=<v>&";
+      break;
     default: break;
   }
   return u;
 }
 
 void bm_large_input(benchmark::State& state) {
-  const auto input = large_input(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  const auto input =
+      large_input(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
     auto r = url::parse(input);
     benchmark::DoNotOptimize(r);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
-  static const char* names[] = {"long-segment", "many-segments", "dot-segments", "at-signs", "non-ascii",
-                                "long-query"};
+  static const char* names[] = {"long-segment", "many-segments", "dot-segments",
+                                "at-signs",     "non-ascii",     "long-query"};
   state.SetLabel(names[state.range(0)]);
 }
 BENCHMARK(bm_large_input)

@@ -11,16 +11,11 @@ namespace authorsift {
 
 std::string_view kind_text(fetch_error_kind kind) {
   switch (kind) {
-    case fetch_error_kind::builder_error:
-      return "builder error";
-    case fetch_error_kind::request_error:
-      return "error sending request";
-    case fetch_error_kind::redirect_error:
-      return "error following redirect";
-    case fetch_error_kind::body_error:
-      return "request or response body error";
-    case fetch_error_kind::decode_error:
-      return "error decoding response body";
+    case fetch_error_kind::builder_error: return "builder error";
+    case fetch_error_kind::request_error: return "error sending request";
+    case fetch_error_kind::redirect_error: return "error following redirect";
+    case fetch_error_kind::body_error: return "request or response body error";
+    case fetch_error_kind::decode_error: return "error decoding response body";
   }
   return "error";
 }
@@ -72,7 +67,8 @@ fetch_error_kind kind_of(http::failure_phase phase) {
 fetch_error error_of(http::failure& failure, std::optional<std::string_view> address) {
   const fetch_error_kind kind = kind_of(failure.phase);
   std::optional<std::string> attached;
-  if (address && (kind == fetch_error_kind::request_error || kind == fetch_error_kind::redirect_error)) {
+  if (address &&
+      (kind == fetch_error_kind::request_error || kind == fetch_error_kind::redirect_error)) {
     attached.emplace(*address);
   }
   return {kind, std::move(attached), std::move(failure.cause)};
@@ -85,7 +81,8 @@ std::expected<std::string, fetch_error> fetch_page_text(std::string_view address
   // Memory running out is the error of the step it happens in, with a
   // cause that needs no memory of its own.
   const auto out_of_memory = [](fetch_error_kind kind) {
-    return std::unexpected(fetch_error{kind, std::nullopt, http::error(http::error_code::out_of_memory)});
+    return std::unexpected(
+        fetch_error{kind, std::nullopt, http::error(http::error_code::out_of_memory)});
   };
   http::client_options options;
   std::optional<url::url_record> parsed;

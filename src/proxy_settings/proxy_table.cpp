@@ -61,16 +61,16 @@ std::optional<http::proxy_endpoint> parse_proxy_variable(std::string_view value)
   proxy.port = *address->effective_port();  // special schemes have a default
   // A user name alone (no password) is not taken as credentials.
   if (!address->password().empty()) {
-    proxy.basic_credentials = url::percent_decode(address->username()) + ":" +
-                              url::percent_decode(address->password());
+    proxy.basic_credentials =
+        url::percent_decode(address->username()) + ":" + url::percent_decode(address->password());
   }
   return proxy;
 }
 
 proxy_table build_proxy_table(const env_lookup& env) {
   // The first of `names` that counts.
-  auto first_counting = [&env](std::initializer_list<std::string_view> names)
-      -> std::optional<http::proxy_endpoint> {
+  auto first_counting =
+      [&env](std::initializer_list<std::string_view> names) -> std::optional<http::proxy_endpoint> {
     for (const std::string_view name : names) {
       if (const auto value = env(name)) {
         if (auto proxy = parse_proxy_variable(*value)) return proxy;

@@ -16,11 +16,22 @@ namespace {
 constexpr bool is_tchar(unsigned char c) noexcept {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~': return true;
+    default: return false;
   }
 }
 
@@ -28,12 +39,14 @@ constexpr bool is_ows(char c) noexcept { return c == ' ' || c == '\t'; }
 
 // qdtext = HTAB / SP / %x21 / %x23-5B / %x5D-7E / obs-text
 constexpr bool is_qdtext(unsigned char c) noexcept {
-  return c == '\t' || c == ' ' || c == 0x21 || (c >= 0x23 && c <= 0x5B) || (c >= 0x5D && c <= 0x7E) || c >= 0x80;
+  return c == '\t' || c == ' ' || c == 0x21 || (c >= 0x23 && c <= 0x5B) ||
+         (c >= 0x5D && c <= 0x7E) || c >= 0x80;
 }
 
 // quoted-pair = "\" ( HTAB / SP / VCHAR / obs-text )
-constexpr bool is_quotable(unsigned char c) noexcept { return c == '\t' || c == ' ' || (c >= 0x21 && c != 0x7F); }
-
+constexpr bool is_quotable(unsigned char c) noexcept {
+  return c == '\t' || c == ' ' || (c >= 0x21 && c != 0x7F);
+}
 
 class cursor {
  public:

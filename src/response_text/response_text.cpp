@@ -31,7 +31,8 @@ std::string charset_label(std::optional<std::string_view> content_type) {
 }
 
 std::string decode_response_text(std::optional<std::string_view> content_type, std::string body) {
-  encoding::encoding const e = encoding::get_encoding(charset_label(content_type)).value_or(encoding::encoding::utf_8);
+  encoding::encoding const e =
+      encoding::get_encoding(charset_label(content_type)).value_or(encoding::encoding::utf_8);
   return encoding::decode_owned(std::move(body), e);
 }
 

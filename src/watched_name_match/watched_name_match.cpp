@@ -16,7 +16,8 @@ std::expected<std::vector<std::string>, judgement_error> find_watched_links(
   if (!document && document.error() == html::parse_error::out_of_memory) {
     return std::unexpected(judgement_error{kind::out_of_memory});
   }
-  if (!document) return std::unexpected(judgement_error{kind::page_text_too_long, page_text.size()});
+  if (!document)
+    return std::unexpected(judgement_error{kind::page_text_too_long, page_text.size()});
   auto selector = selectors::parse(name_link_selector);
   if (!selector) {
     return std::unexpected(judgement_error{kind::selector_does_not_parse, 0, selector.error()});
@@ -39,8 +40,7 @@ std::string describe(const judgement_error& error) {
              " bytes: " + std::string(html::describe(html::parse_error::input_too_large));
     case judgement_error_kind::selector_does_not_parse:
       return "selector does not parse " + selectors::describe(error.selector);
-    case judgement_error_kind::out_of_memory:
-      break;
+    case judgement_error_kind::out_of_memory: break;
   }
   // Fits the string's own room: no memory is needed to say it.
   return "out of memory";

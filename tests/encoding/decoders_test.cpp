@@ -29,7 +29,8 @@ struct decode_case {
 void run_cases(std::vector<decode_case> const& cases) {
   for (const auto& c : cases) {
     std::string const got = enc::decode_without_bom(hex_bytes(c.input), c.e);
-    EXPECT_EQ(show_bytes(got), show_bytes(utf8(c.output))) << enc::name(c.e) << " [" << c.input << "]";
+    EXPECT_EQ(show_bytes(got), show_bytes(utf8(c.output)))
+        << enc::name(c.e) << " [" << c.input << "]";
   }
 }
 
@@ -293,7 +294,8 @@ TEST(decoders, iso_2022_jp_state_machine) {
 // buffer.
 TEST(decoders, random_bytes_decode_to_well_formed_utf_8) {
   // Bytes that mean something to some decoder, and plenty of random ones.
-  std::string const interesting = hex_bytes("00 0A 0E 0F 1B 21 24 28 30 39 40 42 49 4A 5C 7E 7F 80 81 8E 8F A0 A1 D8 DC DF E0 ED F0 F4 FE FF");
+  std::string const interesting = hex_bytes(
+      "00 0A 0E 0F 1B 21 24 28 30 39 40 42 49 4A 5C 7E 7F 80 81 8E 8F A0 A1 D8 DC DF E0 ED F0 F4 FE FF");
   std::mt19937 rng(2024);
   for (std::size_t k = 0; k < ::encoding::encoding_count; ++k) {
     const auto e = static_cast<encoding>(k);
@@ -303,7 +305,8 @@ TEST(decoders, random_bytes_decode_to_well_formed_utf_8) {
         c = rng() % 2 ? interesting[rng() % interesting.size()] : static_cast<char>(rng());
       }
       std::string const out = enc::decode(input, e);
-      ASSERT_EQ(enc::decode_without_bom(out, encoding::utf_8), out) << enc::name(e) << " " << show_bytes(input);
+      ASSERT_EQ(enc::decode_without_bom(out, encoding::utf_8), out)
+          << enc::name(e) << " " << show_bytes(input);
       ASSERT_EQ(enc::decode_owned(input, e), out) << enc::name(e) << " " << show_bytes(input);
     }
   }

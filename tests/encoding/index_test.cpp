@@ -42,8 +42,8 @@ void expect_samples(encoding e, std::string_view prefix, std::vector<sample> con
     std::string const one = std::string(prefix) + s.bytes + std::string(suffix);
     std::string const got = enc::decode_without_bom(one, e);
     if (got != s.expected) {
-      ADD_FAILURE() << enc::name(e) << " pointer " << s.pointer << " bytes " << show_bytes(one) << ": got "
-                    << show_bytes(got) << ", expected " << show_bytes(s.expected);
+      ADD_FAILURE() << enc::name(e) << " pointer " << s.pointer << " bytes " << show_bytes(one)
+                    << ": got " << show_bytes(got) << ", expected " << show_bytes(s.expected);
       if (++reported == 10) return;
     }
   }
@@ -116,9 +116,10 @@ TEST(indexes, jis0208_through_euc_jp_iso_2022_jp_and_shift_jis) {
       iso_2022_jp.push_back({pointer, bytes_of({0x21 + row, 0x21 + cell}), expected});
     }
     unsigned const lead = pointer / 188, trail = pointer % 188;
-    shift_jis.push_back(
-        {pointer, bytes_of({lead < 0x1F ? 0x81 + lead : 0xC1 + lead, trail < 0x3F ? 0x40 + trail : 0x41 + trail}),
-         expected});
+    shift_jis.push_back({pointer,
+                         bytes_of({lead < 0x1F ? 0x81 + lead : 0xC1 + lead,
+                                   trail < 0x3F ? 0x40 + trail : 0x41 + trail}),
+                         expected});
   }
   expect_samples(encoding::euc_jp, {}, euc_jp);
   expect_samples(encoding::iso_2022_jp, "\x1B$B", iso_2022_jp, "\x1B(B");
@@ -130,7 +131,8 @@ TEST(indexes, jis0212_through_euc_jp) {
   std::vector<sample> samples;
   for (const auto& [pointer, cp] : index) {
     unsigned const row = pointer / 94, cell = pointer % 94;
-    samples.push_back({pointer, bytes_of({0x8F, 0xA1 + row, 0xA1 + cell}), utf8(std::u32string(1, cp))});
+    samples.push_back(
+        {pointer, bytes_of({0x8F, 0xA1 + row, 0xA1 + cell}), utf8(std::u32string(1, cp))});
   }
   expect_samples(encoding::euc_jp, {}, samples);
 }
@@ -139,7 +141,8 @@ TEST(indexes, euc_kr) {
   const auto index = read_index("euc-kr");
   std::vector<sample> samples;
   for (const auto& [pointer, cp] : index) {
-    samples.push_back({pointer, bytes_of({0x81 + pointer / 190, 0x41 + pointer % 190}), utf8(std::u32string(1, cp))});
+    samples.push_back({pointer, bytes_of({0x81 + pointer / 190, 0x41 + pointer % 190}),
+                       utf8(std::u32string(1, cp))});
   }
   expect_samples(encoding::euc_kr, {}, samples);
 }
@@ -149,7 +152,8 @@ TEST(indexes, gb18030_two_byte_through_gbk_and_gb18030) {
   std::vector<sample> samples;
   for (const auto& [pointer, cp] : index) {
     unsigned const trail = pointer % 190;
-    samples.push_back({pointer, bytes_of({0x81 + pointer / 190, trail < 0x3F ? 0x40 + trail : 0x41 + trail}),
+    samples.push_back({pointer,
+                       bytes_of({0x81 + pointer / 190, trail < 0x3F ? 0x40 + trail : 0x41 + trail}),
                        utf8(std::u32string(1, cp))});
   }
   expect_samples(encoding::gbk, {}, samples);
@@ -157,7 +161,8 @@ TEST(indexes, gb18030_two_byte_through_gbk_and_gb18030) {
 }
 
 std::string gb18030_four_bytes(std::uint32_t pointer) {
-  return bytes_of({0x81 + pointer / 12600, 0x30 + pointer % 12600 / 1260, 0x81 + pointer % 1260 / 10, 0x30 + pointer % 10});
+  return bytes_of({0x81 + pointer / 12600, 0x30 + pointer % 12600 / 1260,
+                   0x81 + pointer % 1260 / 10, 0x30 + pointer % 10});
 }
 
 TEST(indexes, gb18030_four_byte_ranges) {
@@ -169,7 +174,8 @@ TEST(indexes, gb18030_four_byte_ranges) {
     const auto [pointer, cp] = *it;
     if (pointer == 189000) continue;  // the supplementary planes, below
     const auto next = std::next(it);
-    std::uint32_t const last = (next == ranges.end() || next->first == 189000) ? 39419 : next->first - 1;
+    std::uint32_t const last =
+        (next == ranges.end() || next->first == 189000) ? 39419 : next->first - 1;
     for (std::uint32_t p : {pointer, last}) {
       if (p == 7457) continue;  // the one exception, below
       samples.push_back({p, gb18030_four_bytes(p), utf8(std::u32string(1, cp + (p - pointer)))});
@@ -180,7 +186,8 @@ TEST(indexes, gb18030_four_byte_ranges) {
   samples.push_back({7457, gb18030_four_bytes(7457), utf8(U"\uE7C7")});
   // Pointers 189000..1237575 are U+10000..U+10FFFF; those between and beyond are errors.
   samples.push_back({189000, gb18030_four_bytes(189000), utf8(U"\U00010000")});
-  samples.push_back({200000, gb18030_four_bytes(200000), utf8(std::u32string(1, 0x10000 + 200000 - 189000))});
+  samples.push_back(
+      {200000, gb18030_four_bytes(200000), utf8(std::u32string(1, 0x10000 + 200000 - 189000))});
   samples.push_back({1237575, gb18030_four_bytes(1237575), utf8(U"\U0010FFFF")});
   for (std::uint32_t p : {39420u, 100000u, 188999u, 1237576u, 1587599u}) {
     samples.push_back({p, gb18030_four_bytes(p), utf8(U"\uFFFD")});
@@ -194,7 +201,8 @@ TEST(indexes, big5) {
   std::vector<sample> samples;
   for (const auto& [pointer, cp] : index) {
     unsigned const trail = pointer % 157;
-    samples.push_back({pointer, bytes_of({0x81 + pointer / 157, trail < 0x3F ? 0x40 + trail : 0x62 + trail}),
+    samples.push_back({pointer,
+                       bytes_of({0x81 + pointer / 157, trail < 0x3F ? 0x40 + trail : 0x62 + trail}),
                        utf8(std::u32string(1, cp))});
   }
   // The four pointers that give a letter and a combining mark (not in the index).

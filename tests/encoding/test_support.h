@@ -17,7 +17,9 @@
 
 namespace encoding_test {
 
-inline std::filesystem::path data_dir() { return std::filesystem::path(AUTHORSIFT_TESTDATA_DIR) / "encoding"; }
+inline std::filesystem::path data_dir() {
+  return std::filesystem::path(AUTHORSIFT_TESTDATA_DIR) / "encoding";
+}
 
 // Reads a whole file from the data folder; ADD_FAILURE and empty when absent.
 inline std::string read_data_file(std::string const& name) {
@@ -43,7 +45,8 @@ inline std::map<std::uint32_t, char32_t> read_index(std::string const& stem) {
     std::istringstream fields(line);
     std::uint32_t pointer = 0;
     std::string code_point;
-    if (fields >> pointer >> code_point) entries[pointer] = static_cast<char32_t>(std::stoul(code_point, nullptr, 16));
+    if (fields >> pointer >> code_point)
+      entries[pointer] = static_cast<char32_t>(std::stoul(code_point, nullptr, 16));
   }
   if (entries.empty()) ADD_FAILURE() << "index " << stem << " has no entries";
   return entries;

@@ -47,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.empty() && !plain.empty()) fuzz::fail("empty input gave text", encoding::name(e));
 
   // A single-byte decoder (and x-user-defined) gives one code point per byte.
-  const bool single_byte = (e >= encoding::encoding::ibm866 && e <= encoding::encoding::x_mac_cyrillic) ||
-                           e == encoding::encoding::x_user_defined;
+  const bool single_byte =
+      (e >= encoding::encoding::ibm866 && e <= encoding::encoding::x_mac_cyrillic) ||
+      e == encoding::encoding::x_user_defined;
   if (single_byte) {
     std::size_t code_points = 0;
     for (const char c : plain) code_points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (code_points != bytes.size()) fuzz::fail("single-byte decoder changed the length", encoding::name(e));
+    if (code_points != bytes.size())
+      fuzz::fail("single-byte decoder changed the length", encoding::name(e));
   }
   // The replacement decoder: one U+FFFD for any non-empty input.
   if (e == encoding::encoding::replacement && plain != (bytes.empty() ? "" : "\xEF\xBF\xBD")) {

@@ -43,10 +43,12 @@ void check_links(const html::document& doc) {
     }
     if (doc.last_child(n) != prev) fuzz::fail("last child is not the last of the children");
     const html::node_kind k = doc.kind(n);
-    if ((k == html::node_kind::text || k == html::node_kind::comment) && !fuzz::is_valid_utf8(doc.data(n))) {
+    if ((k == html::node_kind::text || k == html::node_kind::comment) &&
+        !fuzz::is_valid_utf8(doc.data(n))) {
       fuzz::fail("text or comment data is not UTF-8");
     }
-    if (k == html::node_kind::element && doc.local_name(n).empty()) fuzz::fail("element without a name");
+    if (k == html::node_kind::element && doc.local_name(n).empty())
+      fuzz::fail("element without a name");
   }
 }
 
@@ -64,7 +66,8 @@ std::vector<html::node_id> walk_program_selector(const html::document& doc) {
     std::string_view name;
     std::size_t position;
   };
-  static constexpr step steps[] = {{"a", 1}, {"strong", 1}, {"div", 1}, {"h3", 3}, {"div", 1}, {"div", 1}};
+  static constexpr step steps[] = {{"a", 1},  {"strong", 1}, {"div", 1},
+                                   {"h3", 3}, {"div", 1},    {"div", 1}};
   std::vector<html::node_id> found;
   for (html::node_id n = 0; n < doc.size(); ++n) {
     if (doc.kind(n) != html::node_kind::element || doc.parent(n) == html::no_node) continue;
@@ -156,16 +159,19 @@ exemptions round_trip_exempt(const html::document& doc) {
     for (const html::attribute& a : doc.attributes(n)) {
       if (a.value.find('\r') != std::string_view::npos) out.serialization = true;
     }
-    if (doc.is(n, html::tag::pre) || doc.is(n, html::tag::textarea) || doc.is(n, html::tag::listing)) {
+    if (doc.is(n, html::tag::pre) || doc.is(n, html::tag::textarea) ||
+        doc.is(n, html::tag::listing)) {
       const html::node_id first = doc.first_child(n);
-      if (first != html::no_node && doc.kind(first) == html::node_kind::text && doc.data(first).starts_with('\n')) {
+      if (first != html::no_node && doc.kind(first) == html::node_kind::text &&
+          doc.data(first).starts_with('\n')) {
         out.serialization = true;
       }
     }
     if (doc.is(n, html::tag::plaintext)) out.serialization = true;
     if (doc.is(n, html::tag::script)) {
       for (html::node_id c = doc.first_child(n); c != html::no_node; c = doc.next_sibling(c)) {
-        if (doc.kind(c) == html::node_kind::text && doc.data(c).find("<!--") != std::string_view::npos) {
+        if (doc.kind(c) == html::node_kind::text &&
+            doc.data(c).find("<!--") != std::string_view::npos) {
           out.serialization = true;
         }
       }
@@ -186,14 +192,16 @@ exemptions round_trip_exempt(const html::document& doc) {
          doc.is(n, html::tag::rtc)) &&
         has_ancestor(doc, n, html::tag::ruby)) {
       const html::node_id parent = doc.parent(n);
-      if (!doc.is(parent, html::tag::ruby) && !doc.is(parent, html::tag::rtc)) out.serialization = true;
+      if (!doc.is(parent, html::tag::ruby) && !doc.is(parent, html::tag::rtc))
+        out.serialization = true;
     }
     // With a select in scope an input start tag closes the select, and an
     // hr, option or optgroup start tag closes an open option or optgroup;
     // foster parenting puts them there when a table hides the select.
     if (has_ancestor(doc, n, html::tag::select)) {
       if (doc.is(n, html::tag::input)) out.serialization = true;
-      if ((doc.is(n, html::tag::hr) || doc.is(n, html::tag::option) || doc.is(n, html::tag::optgroup)) &&
+      if ((doc.is(n, html::tag::hr) || doc.is(n, html::tag::option) ||
+           doc.is(n, html::tag::optgroup)) &&
           (has_ancestor(doc, n, html::tag::option) || has_ancestor(doc, n, html::tag::optgroup))) {
         out.serialization = true;
       }
@@ -262,8 +270,10 @@ void check_error_reports(std::string_view text, const html::document& plain) {
   const auto doc = html::parse_document(text, options);
   if (!doc) fuzz::fail("document parse failed");
   if (doc->parse_error_count() != reported) fuzz::fail("a parse error counted is not reported");
-  if (doc->parse_error_count() < plain.parse_error_count()) fuzz::fail("fewer errors when they are reported");
-  if (html::debug_dump(*doc) != html::debug_dump(plain)) fuzz::fail("reporting errors changes the tree");
+  if (doc->parse_error_count() < plain.parse_error_count())
+    fuzz::fail("fewer errors when they are reported");
+  if (html::debug_dump(*doc) != html::debug_dump(plain))
+    fuzz::fail("reporting errors changes the tree");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ constexpr std::size_t padded_size = 512 * 1024;
 
 std::string outcome(const std::expected<http::response, http::failure>& r) {
   if (!r) return "failure in phase " + std::to_string(static_cast<int>(r.error().phase));
-  return "response " + std::to_string(r->status) + " [" + r->content_type.value_or("-") + "] " + r->body;
+  return "response " + std::to_string(r->status) + " [" + r->content_type.value_or("-") + "] " +
+         r->body;
 }
 
 std::expected<http::response, http::failure> read(std::string_view bytes, std::size_t piece,
@@ -53,17 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = read(bytes, piece, end);
   if (!result) {
     if (http::describe(result.error().cause).empty()) fuzz::fail("failure without a cause");
-    if (result.error().phase != http::failure_phase::request && result.error().phase != http::failure_phase::body) {
+    if (result.error().phase != http::failure_phase::request &&
+        result.error().phase != http::failure_phase::body) {
       fuzz::fail("failure in a phase the reader has not");
     }
   } else {
-    if (result->status < 200 || result->status > 999) fuzz::fail("a status that is not final came out");
+    if (result->status < 200 || result->status > 999)
+      fuzz::fail("a status that is not final came out");
     if (result->body.size() > bytes.size()) fuzz::fail("body longer than the bytes sent");
   }
   if (piece != 0) {
     const std::string whole = outcome(read(bytes, 0, end));
     const std::string pieces = outcome(result);
-    if (whole != pieces) fuzz::fail("the outcome depends on the pieces", pieces + "\n----\n" + whole);
+    if (whole != pieces)
+      fuzz::fail("the outcome depends on the pieces", pieces + "\n----\n" + whole);
   }
   return 0;
 }

@@ -29,7 +29,8 @@ void check_proxy_variable(std::string_view value) {
   if (is_space_only(value)) fuzz::fail("white space alone counts");
   if (proxy->host.empty()) fuzz::fail("proxy without a host", value);
   const auto again = url::parse("http://" + proxy->host + ":" + std::to_string(proxy->port) + "/");
-  if (!again || again->hostname() != proxy->host) fuzz::fail("proxy host does not parse again", proxy->host);
+  if (!again || again->hostname() != proxy->host)
+    fuzz::fail("proxy host does not parse again", proxy->host);
 }
 
 std::string_view next_field(std::string_view& rest) {

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail("type or subtype is not a lower-case token", *field);
       }
       for (const auto& p : parsed->parameters) {
-        if (!is_lower_token(p.first)) fuzz::fail("parameter name is not a lower-case token", *field);
+        if (!is_lower_token(p.first))
+          fuzz::fail("parameter name is not a lower-case token", *field);
       }
       const std::string again_text = serialize(*parsed);
       const auto again = authorsift::parse_media_type(again_text);
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::string label = authorsift::charset_label(field);
-  if (label != expected_label) fuzz::fail("charset label is not the first charset parameter", label);
+  if (label != expected_label)
+    fuzz::fail("charset label is not the first charset parameter", label);
 
   const encoding::encoding e = encoding::get_encoding(label).value_or(encoding::encoding::utf_8);
   const std::string text = authorsift::decode_response_text(field, std::string(body));

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     if (state != http::tunnel_reply_state::need_more) {
-      if (http::describe(http::tunnel_failure(state)).empty()) fuzz::fail("tunnel failure without text");
+      if (http::describe(http::tunnel_failure(state)).empty())
+        fuzz::fail("tunnel failure without text");
       return 0;
     }
     if (buffer.size() >= http::tunnel_reply_buffer_size) fuzz::fail("need_more with a full buffer");

@@ -22,7 +22,8 @@ void check_href(const url::url_record& u) {
   }
   const auto again = url::parse(href);
   if (!again) fuzz::fail("href does not parse again", href);
-  if (again->href() != href) fuzz::fail("href changes when parsed again", href + " -> " + again->href());
+  if (again->href() != href)
+    fuzz::fail("href changes when parsed again", href + " -> " + again->href());
   if (again->protocol() != u.protocol() || again->username() != u.username() ||
       again->password() != u.password() || again->host() != u.host() ||
       again->hostname() != u.hostname() || again->port() != u.port() ||
@@ -32,7 +33,8 @@ void check_href(const url::url_record& u) {
   }
   // href without the fragment is a prefix of href.
   const std::string bare = u.href_without_fragment();
-  if (href.compare(0, bare.size(), bare) != 0 || href.size() - bare.size() != (u.fragment() ? u.fragment()->size() + 1 : 0)) {
+  if (href.compare(0, bare.size(), bare) != 0 ||
+      href.size() - bare.size() != (u.fragment() ? u.fragment()->size() + 1 : 0)) {
     fuzz::fail("href_without_fragment is not href less its fragment", href);
   }
 }
@@ -48,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t split = text.find('\xFF');
   const std::string_view base_text = text.substr(0, split);
-  const std::string_view input = split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
+  const std::string_view input =
+      split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
   const auto base = url::parse(base_text);
   if (!base) {
     (void)url::parse(input);

@@ -40,7 +40,10 @@ class hostile_servers : public ::testing::TestWithParam<hostile::scenario> {
     hostile::server warm([](hostile::peer& p) {
       if (p.read_head()) p.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     });
-    ASSERT_EQ(authorsift::fetch_page_text(address(false, warm.port()), hostile::loopback_fetch_settings(roomy_deadline)).value_or(""), "ok");
+    ASSERT_EQ(authorsift::fetch_page_text(address(false, warm.port()),
+                                          hostile::loopback_fetch_settings(roomy_deadline))
+                  .value_or(""),
+              "ok");
   }
 };
 
@@ -55,7 +58,8 @@ TEST_P(hostile_servers, end_as_the_table_says) {
   const std::string requested = address(s.tls, peer.port());
   const bool slow = std::string_view(s.cause) == "operation timed out";
   const auto started = std::chrono::steady_clock::now();
-  const auto result = authorsift::fetch_page_text(requested, hostile::loopback_fetch_settings(slow ? deadline : roomy_deadline));
+  const auto result = authorsift::fetch_page_text(
+      requested, hostile::loopback_fetch_settings(slow ? deadline : roomy_deadline));
   const auto took = std::chrono::steady_clock::now() - started;
 
   // Nothing waits past its deadline by more than a little scheduling slack;
@@ -70,9 +74,10 @@ TEST_P(hostile_servers, end_as_the_table_says) {
     case hostile::outcome::body_error:
     case hostile::outcome::decode_error: {
       ASSERT_FALSE(result.has_value()) << "page text: " << *result;
-      const fetch_error_kind want = s.expected == hostile::outcome::request_error ? fetch_error_kind::request_error
-                                    : s.expected == hostile::outcome::body_error ? fetch_error_kind::body_error
-                                                                                 : fetch_error_kind::decode_error;
+      const fetch_error_kind want =
+          s.expected == hostile::outcome::request_error ? fetch_error_kind::request_error
+          : s.expected == hostile::outcome::body_error  ? fetch_error_kind::body_error
+                                                        : fetch_error_kind::decode_error;
       EXPECT_EQ(kind_name(result.error().kind), kind_name(want)) << describe(result.error());
       // Only a request error names the address, and then the one requested.
       if (want == fetch_error_kind::request_error) {
@@ -106,7 +111,7 @@ std::string test_name(const ::testing::TestParamInfo<hostile::scenario>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(page_fetch, hostile_servers, ::testing::ValuesIn(hostile::scenarios(deadline)),
-                         test_name);
+INSTANTIATE_TEST_SUITE_P(page_fetch, hostile_servers,
+                         ::testing::ValuesIn(hostile::scenarios(deadline)), test_name);
 
 }  // namespace

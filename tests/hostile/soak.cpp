@@ -20,8 +20,7 @@ bool outcome_matches(const hostile::scenario& s,
                      const std::expected<std::string, authorsift::fetch_error>& result) {
   using authorsift::fetch_error_kind;
   switch (s.expected) {
-    case hostile::outcome::page_text:
-      return result && *result == s.text;
+    case hostile::outcome::page_text: return result && *result == s.text;
     case hostile::outcome::request_error:
       return !result && result.error().kind == fetch_error_kind::request_error;
     case hostile::outcome::body_error:
@@ -42,15 +41,20 @@ int main(int argc, char** argv) {
   std::vector<hostile::scenario> mix = hostile::scenarios(deadline);
   // An ordinary page among them: 300 KB of markup with Content-Length.
   const std::string page = "<!DOCTYPE html><p>" + std::string(300 * 1024, 'x') + "</p>";
-  mix.push_back({"ordinary page", false,
-                 [&page](hostile::peer& p) {
-                   if (!p.read_head()) return;
-                   p.write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                           std::to_string(page.size()) + "\r\n\r\n" + page);
-                 },
-                 hostile::outcome::page_text, {}, page});
+  mix.push_back(
+      {"ordinary page",
+       false,
+       [&page](hostile::peer& p) {
+         if (!p.read_head()) return;
+         p.write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                 std::to_string(page.size()) + "\r\n\r\n" + page);
+       },
+       hostile::outcome::page_text,
+       {},
+       page});
   std::vector<std::unique_ptr<hostile::server>> servers;
-  for (const hostile::scenario& s : mix) servers.push_back(std::make_unique<hostile::server>(s.serve));
+  for (const hostile::scenario& s : mix)
+    servers.push_back(std::make_unique<hostile::server>(s.serve));
 
   authorsift::fetch_test_settings settings = hostile::loopback_fetch_settings(deadline);
 
@@ -62,12 +66,13 @@ int main(int argc, char** argv) {
   for (long i = 1; i <= fetches; ++i) {
     const std::size_t k = static_cast<std::size_t>(i) % mix.size();
     const hostile::scenario& s = mix[k];
-    const std::string address = std::string(s.tls ? "https" : "http") + "://hostile.test:" +
-                                std::to_string(servers[k]->port()) + "/QORB/Ember-net/issues/" +
-                                std::to_string(2000 + i % 956);
+    const std::string address = std::string(s.tls ? "https" : "http") +
+                                "://hostile.test:" + std::to_string(servers[k]->port()) +
+                                "/QORB/Ember-net/issues/" + std::to_string(2000 + i % 956);
     // Only the scenarios that outlast the deadline on purpose get the short
     // one; the rest have room for a loaded machine.
-    settings.timeout = s.cause == "operation timed out" ? deadline : std::chrono::milliseconds(10000);
+    settings.timeout =
+        s.cause == "operation timed out" ? deadline : std::chrono::milliseconds(10000);
     const auto result = authorsift::fetch_page_text(address, settings);
     if (!outcome_matches(s, result)) {
       ++wrong;
@@ -93,9 +98,10 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::size_t end_fds = hostile::open_descriptors();
   const std::size_t end_threads = hostile::threads();
-  std::printf("%ld fetches in %.1f s; after warm-up: rss %zu -> peak %zu KiB, fds %zu -> %zu, "
-              "threads %zu -> %zu; %ld wrong outcomes\n",
-              fetches, seconds, base_rss, peak_rss, base_fds, end_fds, base_threads, end_threads, wrong);
+  std::printf(
+      "%ld fetches in %.1f s; after warm-up: rss %zu -> peak %zu KiB, fds %zu -> %zu, "
+      "threads %zu -> %zu; %ld wrong outcomes\n",
+      fetches, seconds, base_rss, peak_rss, base_fds, end_fds, base_threads, end_threads, wrong);
   // Flat: descriptors and threads exactly; memory within allocator slack.
   const bool grew = end_fds != base_fds || end_threads != base_threads ||
                     peak_rss > base_rss + std::max<std::size_t>(base_rss / 5, 16 * 1024);

@@ -48,7 +48,8 @@ TEST(inner_html, serializes_children_by_the_fragment_algorithm) {
       {"<div><plaintext><i>&amp;", "div", "<plaintext><i>&amp;</plaintext>"},
       // noscript content is raw text when parsed with scripting, but the
       // serializer runs with scripting off, so it is escaped.
-      {"<div><noscript><b>x</b></noscript></div>", "div", "<noscript>&lt;b&gt;x&lt;/b&gt;</noscript>"},
+      {"<div><noscript><b>x</b></noscript></div>", "div",
+       "<noscript>&lt;b&gt;x&lt;/b&gt;</noscript>"},
       // No newline is added after pre, textarea or listing.
       {"<div><pre>\n\nx</pre><textarea>\n\ny</textarea><listing>\n\nz</listing></div>", "div",
        "<pre>\nx</pre><textarea>\ny</textarea><listing>\nz</listing>"},
@@ -57,7 +58,8 @@ TEST(inner_html, serializes_children_by_the_fragment_algorithm) {
       {"<div><template><b>x</b></template></div>", "div", "<template><b>x</b></template>"},
       {"<template><b>x</b>y</template>", "template", "<b>x</b>y"},
       // Foreign elements and namespaced attributes.
-      {"<div><svg viewbox=0 xlink:href=a xml:lang=en><path/></svg><math><mi>x</mi></math></div>", "div",
+      {"<div><svg viewbox=0 xlink:href=a xml:lang=en><path/></svg><math><mi>x</mi></math></div>",
+       "div",
        "<svg viewBox=\"0\" xlink:href=\"a\" xml:lang=\"en\"><path></path></svg><math><mi>x</mi></math>"},
       // Character references are decoded by the parser, so they match.
       {"<a>Z&#69;V&#x4f;</a>", "a", "ZEVO"},

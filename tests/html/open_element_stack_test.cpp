@@ -170,7 +170,9 @@ TEST_F(stack_fixture, insert_below_puts_an_element_nearer_the_current_node) {
 
 TEST_F(stack_fixture, the_pop_hook_sees_each_popped_html_element_of_its_name) {
   std::vector<node_id> seen;
-  auto record = [](void* context, node_id n) { static_cast<std::vector<node_id>*>(context)->push_back(n); };
+  auto record = [](void* context, node_id n) {
+    static_cast<std::vector<node_id>*>(context)->push_back(n);
+  };
   stack.on_pop(tag::option, record, &seen);
   auto ids = push({"html", "select", "option", "option", "svg:option", "option"});
   stack.remove(ids[5]);  // removed, not popped

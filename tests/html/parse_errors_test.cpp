@@ -52,7 +52,8 @@ TEST(parse_errors, tree_construction_names_the_rule_and_the_token) {
       {"<!DOCTYPE html><div><span></div>", {"misnested-tag 1:27"}},
       {"<!DOCTYPE html></p></x>", {"unexpected-end-tag 1:16", "unexpected-end-tag 1:20"}},
       {"<!DOCTYPE html><b><i></b></i>", {"misnested-tag 1:22", "misnested-tag 1:26"}},
-      {"<!DOCTYPE html><table>a <tr>", {"unexpected-character-in-table 1:23", "unclosed-element 1:29"}},
+      {"<!DOCTYPE html><table>a <tr>",
+       {"unexpected-character-in-table 1:23", "unclosed-element 1:29"}},
       {"<!DOCTYPE html><table><td>x</table>", {"unexpected-start-tag 1:23"}},
       {"<!DOCTYPE html><div/><svg/><br/>",
        {"non-void-html-element-start-tag-with-trailing-solidus 1:16", "unclosed-element 1:33"}},
@@ -61,7 +62,8 @@ TEST(parse_errors, tree_construction_names_the_rule_and_the_token) {
       {"<!DOCTYPE html><script>x", {"unclosed-element 1:25"}},
       // The tokenizer's and tree construction's errors for one U+0000.
       {std::string("<!DOCTYPE html><body>\0</body>x", 30),
-       {"unexpected-null-character 1:22", "unexpected-null-character 1:22", "unexpected-character 1:30"}},
+       {"unexpected-null-character 1:22", "unexpected-null-character 1:22",
+        "unexpected-character 1:30"}},
       // CR LF is one line break, in tree construction's positions too.
       {"<!DOCTYPE html>\r\n<div>\r\n</span>", {"unexpected-end-tag 3:1", "unclosed-element 3:8"}},
   };
@@ -79,7 +81,8 @@ TEST(parse_errors, every_code_has_its_hyphenated_name) {
   EXPECT_EQ(html::describe(html::parse_error_code::unexpected_character_in_table),
             "unexpected-character-in-table");
   strings names;
-  for (int c = 0; c <= static_cast<int>(html::parse_error_code::unexpected_character_in_table); ++c) {
+  for (int c = 0; c <= static_cast<int>(html::parse_error_code::unexpected_character_in_table);
+       ++c) {
     const std::string name(html::describe(static_cast<html::parse_error_code>(c)));
     EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string::npos) << name;
     names.push_back(name);
@@ -100,7 +103,8 @@ TEST(parse_errors, reporting_changes_nothing_else_over_the_tree_construction_sui
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    for (std::size_t at = text.find("#data\n"); at != std::string::npos; at = text.find("\n#data\n", at + 1)) {
+    for (std::size_t at = text.find("#data\n"); at != std::string::npos;
+         at = text.find("\n#data\n", at + 1)) {
       const std::size_t begin = text.find('\n', at + 1) + 1;
       const std::size_t end = text.find("\n#errors\n", begin - 1);
       if (end == std::string::npos) break;
@@ -115,7 +119,8 @@ TEST(parse_errors, reporting_changes_nothing_else_over_the_tree_construction_sui
       // Lines as the parser counts them: CR LF and lone CR are one break.
       std::size_t lines = 1;
       for (std::size_t i = 0; i != input.size(); ++i)
-        lines += input[i] == '\n' || (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n'));
+        lines += input[i] == '\n' ||
+                 (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n'));
       for (const std::string& e : r.errors) {
         const std::size_t line = std::stoul(e.substr(e.find(' ') + 1));
         EXPECT_GE(line, 1u) << input << ": " << e;

@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path data_dir = fs::path(AUTHORSIFT_TESTDATA_DIR) / "html5lib-tests" / "tree-construction";
+const fs::path data_dir =
+    fs::path(AUTHORSIFT_TESTDATA_DIR) / "html5lib-tests" / "tree-construction";
 
 struct tree_case {
   std::string id;  // file:index, for messages
@@ -180,8 +181,10 @@ TEST_P(tree_construction, every_case_with_its_scripting_flag) {
       } else if (listed) {
         ++known;
       } else {
-        ADD_FAILURE() << run_id << "\n#data\n" << c.data << "\n#context " << c.fragment_context
-                      << "\n--- expected\n" << c.expected << "--- actual\n" << actual;
+        ADD_FAILURE() << run_id << "\n#data\n"
+                      << c.data << "\n#context " << c.fragment_context << "\n--- expected\n"
+                      << c.expected << "--- actual\n"
+                      << actual;
       }
     }
   }
@@ -191,7 +194,8 @@ TEST_P(tree_construction, every_case_with_its_scripting_flag) {
 
 INSTANTIATE_TEST_SUITE_P(html5lib, tree_construction, ::testing::ValuesIn(dat_files()),
                          [](const ::testing::TestParamInfo<std::string>& param_info) {
-                           std::string name = param_info.param.substr(0, param_info.param.rfind('.'));
+                           std::string name =
+                               param_info.param.substr(0, param_info.param.rfind('.'));
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

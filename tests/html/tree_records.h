@@ -16,8 +16,9 @@ struct records {
   html::block_array<html::node_record> nodes;
   html::block_array<html::attribute> attrs;
 
-  html::node_id element(std::string_view qualified_name,
-                        std::initializer_list<std::pair<std::string_view, std::string_view>> attributes = {}) {
+  html::node_id element(
+      std::string_view qualified_name,
+      std::initializer_list<std::pair<std::string_view, std::string_view>> attributes = {}) {
     html::node_record r;
     std::string_view name = qualified_name;
     if (name.starts_with("svg:")) {

@@ -192,7 +192,8 @@ TEST(tree, quirks_mode_from_the_doctype) {
       {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", quirks_mode::quirks},
       {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
        quirks_mode::limited_quirks},
-      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x\">", quirks_mode::limited_quirks},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x\">",
+       quirks_mode::limited_quirks},
       {"<!DOCTYPE html PUBLIC \"-//w3c//dtd html 3.2 final//en\">", quirks_mode::quirks},
       {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", quirks_mode::no_quirks},
       {"<!DOCTYPE html SYSTEM \"http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd\">",
@@ -202,7 +203,8 @@ TEST(tree, quirks_mode_from_the_doctype) {
 }
 
 TEST(tree, scripting_flag_decides_noscript_content) {
-  for (std::string_view markup : {"<head><noscript><a>x</a></noscript></head>", "<body><noscript><a>x</a></noscript>"}) {
+  for (std::string_view markup :
+       {"<head><noscript><a>x</a></noscript></head>", "<body><noscript><a>x</a></noscript>"}) {
     html::document on = parse(markup, true);
     EXPECT_EQ(find(on, "a"), no_node) << markup << ": raw text with scripting on";
     EXPECT_EQ(on.data(on.first_child(find(on, "noscript"))), "<a>x</a>");
@@ -212,8 +214,9 @@ TEST(tree, scripting_flag_decides_noscript_content) {
 }
 
 TEST(tree, foreign_names_and_attributes) {
-  html::document doc = parse("<svg viewbox=0 xlink:href=a xml:lang=en xmlns:xlink=b><clippath/></svg>"
-                             "<math definitionurl=u><mi>x</mi></math>");
+  html::document doc = parse(
+      "<svg viewbox=0 xlink:href=a xml:lang=en xmlns:xlink=b><clippath/></svg>"
+      "<math definitionurl=u><mi>x</mi></math>");
   node_id svg = find(doc, "svg");
   ASSERT_NE(svg, no_node);
   EXPECT_EQ(doc.element_ns(svg), element_namespace::svg);
@@ -276,7 +279,8 @@ TEST(tree, in_body_rules_beyond_the_conformance_trees) {
   const case_ cases[] = {
       // A second <html> or <body> adds the attributes its element lacks,
       // after others' attributes were stored behind the element's own.
-      {"attributes added to html and body", "<html a=1><body b=1><p c=1 d=1><html a=2 e=2><body b=2 f=2>",
+      {"attributes added to html and body",
+       "<html a=1><body b=1><p c=1 d=1><html a=2 e=2><body b=2 f=2>",
        "| <html>\n|   a=\"1\"\n|   e=\"2\"\n|   <head>\n|   <body>\n|     b=\"1\"\n"
        "|     f=\"2\"\n|     <p>\n|       c=\"1\"\n|       d=\"1\"\n"},
       // </dd> and </dt> close their element and what is open inside it.
@@ -314,7 +318,8 @@ TEST(tree, fragment_in_a_raw_text_context_is_all_text) {
   }
   html::parse_options scripting_off;
   scripting_off.scripting = false;
-  auto markup = html::parse_fragment("<b>x</b>&amp;", "noscript", element_namespace::html, scripting_off);
+  auto markup =
+      html::parse_fragment("<b>x</b>&amp;", "noscript", element_namespace::html, scripting_off);
   ASSERT_TRUE(markup.has_value());
   EXPECT_EQ(html::debug_dump(*markup), "| <b>\n|   \"x\"\n| \"&\"\n");
 }

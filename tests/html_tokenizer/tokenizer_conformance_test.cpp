@@ -94,13 +94,18 @@ struct canonical_tokens {
   }
 };
 
-std::string doctype_line(std::optional<std::string_view> name, std::optional<std::string_view> public_id,
+std::string doctype_line(std::optional<std::string_view> name,
+                         std::optional<std::string_view> public_id,
                          std::optional<std::string_view> system_id, bool correct) {
-  auto field = [](std::optional<std::string_view> v) { return v ? readable(*v) : std::string("null"); };
-  return "DOCTYPE " + field(name) + " " + field(public_id) + " " + field(system_id) + (correct ? " correct" : " quirks");
+  auto field = [](std::optional<std::string_view> v) {
+    return v ? readable(*v) : std::string("null");
+  };
+  return "DOCTYPE " + field(name) + " " + field(public_id) + " " + field(system_id) +
+         (correct ? " correct" : " quirks");
 }
 
-std::string start_tag_line(std::string_view name, const std::vector<std::pair<std::string, std::string>>& attributes,
+std::string start_tag_line(std::string_view name,
+                           const std::vector<std::pair<std::string, std::string>>& attributes,
                            bool self_closing) {
   std::string line = "StartTag " + readable(name) + " {";
   for (std::size_t i = 0; i != attributes.size(); ++i)
@@ -131,9 +136,10 @@ struct tokenizer_run {
 tokenizer_run tokenize(std::string_view input, html::tokenizer_state state,
                        const std::optional<std::string>& last_start_tag) {
   tokenizer_run run;
-  const std::function<void(const html::parse_error_info&)> sink = [&run](const html::parse_error_info& e) {
-    run.errors.push_back(error_line(html::describe(e.kind), e.line, e.column));
-  };
+  const std::function<void(const html::parse_error_info&)> sink =
+      [&run](const html::parse_error_info& e) {
+        run.errors.push_back(error_line(html::describe(e.kind), e.line, e.column));
+      };
   html::tokenizer t(input);
   t.set_error_sink(&sink);
   t.set_state(state);
@@ -165,7 +171,8 @@ tokenizer_run tokenize(std::string_view input, html::tokenizer_state state,
       case html::token_kind::doctype:
         out.other(doctype_line(tok.has_name ? std::optional(tok.name) : std::nullopt,
                                tok.has_public_id ? std::optional(tok.public_id) : std::nullopt,
-                               tok.has_system_id ? std::optional(tok.system_id) : std::nullopt, !tok.force_quirks));
+                               tok.has_system_id ? std::optional(tok.system_id) : std::nullopt,
+                               !tok.force_quirks));
         break;
       case html::token_kind::end_of_file: break;
     }
@@ -181,7 +188,8 @@ std::vector<std::string> expected_errors(const json_value* errors) {
   std::vector<std::string> out;
   if (errors != nullptr)
     for (const json_value& e : errors->array)
-      out.push_back(error_line(e.find("code")->string, static_cast<std::size_t>(e.find("line")->number),
+      out.push_back(error_line(e.find("code")->string,
+                               static_cast<std::size_t>(e.find("line")->number),
                                static_cast<std::size_t>(e.find("col")->number)));
   std::sort(out.begin(), out.end());
   return out;
@@ -207,7 +215,8 @@ std::vector<std::string> expected_tokens(const json_value& output, bool double_e
     } else if (kind == "StartTag") {
       std::vector<std::pair<std::string, std::string>> attributes;
       for (const auto& [name, value] : tok.array.at(2).object)
-        attributes.emplace_back(double_escaped ? test_json::unescape_u_sequences(name) : name, text(value));
+        attributes.emplace_back(double_escaped ? test_json::unescape_u_sequences(name) : name,
+                                text(value));
       const bool self_closing = tok.array.size() > 3 && tok.array[3].boolean;
       out.other(start_tag_line(text(tok.array.at(1)), attributes, self_closing));
     } else if (kind == "DOCTYPE") {
@@ -252,8 +261,9 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
   for (const json_value& test : tests->array) {
     const bool double_escaped = test.find("doubleEscaped") && test.find("doubleEscaped")->boolean;
     const std::string& description = test.find("description")->string;
-    const std::string input =
-        double_escaped ? test_json::unescape_u_sequences(test.find("input")->string) : test.find("input")->string;
+    const std::string input = double_escaped
+                                  ? test_json::unescape_u_sequences(test.find("input")->string)
+                                  : test.find("input")->string;
     std::optional<std::string> last_start_tag;
     if (const json_value* tag = test.find("lastStartTag")) last_start_tag = tag->string;
     std::vector<std::string> states;
@@ -278,8 +288,10 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
       if (ok && known) ADD_FAILURE() << "known failure now passes, take it off the list: " << key;
       if (!ok && !known && reported++ < 40)
         ADD_FAILURE() << key << "\n  input: " << readable(input) << "\n  expected:\n"
-                      << joined(expected) << "  actual:\n" << joined(actual.tokens) << "  expected errors:\n"
-                      << joined(errors) << "  actual errors:\n" << joined(actual.errors);
+                      << joined(expected) << "  actual:\n"
+                      << joined(actual.tokens) << "  expected errors:\n"
+                      << joined(errors) << "  actual errors:\n"
+                      << joined(actual.errors);
     }
   }
   std::printf("%s: %zu of %zu runs pass\n", GetParam().c_str(), passed, runs);
@@ -289,7 +301,8 @@ TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
 
 INSTANTIATE_TEST_SUITE_P(html5lib, tokenizer_suite, testing::ValuesIn(suite_files),
                          [](const testing::TestParamInfo<std::string>& param_info) {
-                           std::string name = param_info.param.substr(0, param_info.param.find('.'));
+                           std::string name =
+                               param_info.param.substr(0, param_info.param.find('.'));
                            return name;
                          });
 

@@ -32,7 +32,8 @@ std::vector<std::string> tokens_of(std::string_view input) {
       case token_kind::characters: out.push_back("T:" + std::string(tok.data)); break;
       case token_kind::start_tag: {
         std::string s = "S:" + std::string(tok.name);
-        for (const auto& a : tok.attributes) s += " " + std::string(a.name) + "=" + std::string(a.value);
+        for (const auto& a : tok.attributes)
+          s += " " + std::string(a.name) + "=" + std::string(a.value);
         out.push_back(s);
         break;
       }
@@ -70,7 +71,8 @@ TEST(tokenizer, plain_text_names_and_values_are_views_into_the_input) {
 }
 
 TEST(tokenizer, comments_are_views_into_the_input_unless_they_hold_nul) {
-  for (const std::string input : {"<!-- a - b -- c --! d --- e <!- f <!-- g -->", "<!---x-->", "<!----!-x-->"}) {
+  for (const std::string input :
+       {"<!-- a - b -- c --! d --- e <!- f <!-- g -->", "<!---x-->", "<!----!-x-->"}) {
     html::tokenizer t(input);
     const html::token& c = t.next();
     ASSERT_EQ(c.kind, token_kind::comment) << input;
@@ -178,15 +180,16 @@ TEST(tokenizer, state_switched_after_a_start_tag_applies_to_what_follows) {
     if (tok.kind == token_kind::end_of_file) break;
     if (tok.kind == token_kind::start_tag) {
       seen.push_back("S:" + std::string(tok.name));
-      t.set_state(tok.name == "title" ? html::tokenizer_state::rcdata : html::tokenizer_state::script_data);
+      t.set_state(tok.name == "title" ? html::tokenizer_state::rcdata
+                                      : html::tokenizer_state::script_data);
     } else if (tok.kind == token_kind::end_tag) {
       seen.push_back("E:" + std::string(tok.name));
     } else {
       seen.push_back("T:" + std::string(tok.data));
     }
   }
-  EXPECT_EQ(seen, (strings{"T:x", "S:title", "T:a<b>&", "E:title", "T:y", "S:script", "T:if (a<b) s='</scr'+'ipt>'",
-                           "E:script"}));
+  EXPECT_EQ(seen, (strings{"T:x", "S:title", "T:a<b>&", "E:title", "T:y", "S:script",
+                           "T:if (a<b) s='</scr'+'ipt>'", "E:script"}));
 }
 
 TEST(tokenizer, cdata_is_decided_after_the_text_before_it_is_handed_out) {
@@ -211,7 +214,8 @@ TEST(tokenizer, cdata_is_decided_after_the_text_before_it_is_handed_out) {
 }
 
 TEST(tokenizer, end_of_file_follows_every_token_cut_short) {
-  for (const char* input : {"<!--x", "<!DOCTYPE html", "<a b='c", "text<", "</", "<![CDATA[x", "&#x41"}) {
+  for (const char* input :
+       {"<!--x", "<!DOCTYPE html", "<a b='c", "text<", "</", "<![CDATA[x", "&#x41"}) {
     html::tokenizer t(input);
     int tokens = 0;
     while (t.next().kind != token_kind::end_of_file) ASSERT_LT(++tokens, 4) << input;
@@ -229,10 +233,11 @@ struct reported_errors {
 
 reported_errors errors_of(std::string_view input, bool with_sink = true) {
   reported_errors out;
-  const std::function<void(const html::parse_error_info&)> sink = [&out](const html::parse_error_info& e) {
-    out.errors.push_back(std::string(html::describe(e.kind)) + " " + std::to_string(e.line) + ":" +
-                         std::to_string(e.column));
-  };
+  const std::function<void(const html::parse_error_info&)> sink =
+      [&out](const html::parse_error_info& e) {
+        out.errors.push_back(std::string(html::describe(e.kind)) + " " + std::to_string(e.line) +
+                             ":" + std::to_string(e.column));
+      };
   html::tokenizer t(input);
   if (with_sink) t.set_error_sink(&sink);
   while (t.next().kind != token_kind::end_of_file) {
@@ -267,15 +272,16 @@ TEST(tokenizer_errors, input_stream_errors_come_in_order_and_only_with_a_sink) {
   // own errors: reported in text order, all of them by the end of file.
   const std::string input("\x01<a \xEF\xB7\x90=1 \x00>\n\xF0\x9F\xBF\xBF</b c>", 23);
   const reported_errors r = errors_of(input);
-  EXPECT_EQ(r.errors, (strings{"control-character-in-input-stream 1:1", "noncharacter-in-input-stream 1:5",
-                               "unexpected-null-character 1:9", "noncharacter-in-input-stream 2:1",
-                               "end-tag-with-attributes 2:8"}));
+  EXPECT_EQ(r.errors, (strings{"control-character-in-input-stream 1:1",
+                               "noncharacter-in-input-stream 1:5", "unexpected-null-character 1:9",
+                               "noncharacter-in-input-stream 2:1", "end-tag-with-attributes 2:8"}));
   EXPECT_EQ(r.counted, 5u);
   // Without a sink the input stream is not checked; the rest is counted.
   EXPECT_EQ(errors_of(input, false).counted, 2u);
   // Wherever the character falls among the text skipped in bulk.
   for (std::size_t n = 0; n != 40; ++n) {
-    const std::string text = std::string(n, 'a') + "\x7F" + std::string(n, 'b') + "\xC2\x80\t\xC2\xA0";
+    const std::string text =
+        std::string(n, 'a') + "\x7F" + std::string(n, 'b') + "\xC2\x80\t\xC2\xA0";
     EXPECT_EQ(errors_of(text).errors,
               (strings{"control-character-in-input-stream 1:" + std::to_string(n + 1),
                        "control-character-in-input-stream 1:" + std::to_string(2 * n + 2)}))
@@ -284,7 +290,9 @@ TEST(tokenizer_errors, input_stream_errors_come_in_order_and_only_with_a_sink) {
 }
 
 TEST(tokenizer_errors, positions_move_back_as_well_as_forward) {
-  const std::string text = "ab\ncd\xE2\x82\xAC" "e\n\nfg";
+  const std::string text =
+      "ab\ncd\xE2\x82\xAC"
+      "e\n\nfg";
   html::tokenization::position_tracker where(text.data());
   auto at = [&](std::size_t offset) {
     const auto p = where.locate(text.data() + offset);
@@ -301,11 +309,13 @@ TEST(tokenizer_errors, positions_move_back_as_well_as_forward) {
 TEST(named_references, table_is_strictly_sorted_for_the_prefix_search) {
   namespace nr = html::named_references;
   ASSERT_EQ(nr::table_size, 2231u);
-  EXPECT_TRUE(std::is_sorted(nr::table, nr::table + nr::table_size,
-                             [](const nr::entry& a, const nr::entry& b) { return a.name < b.name; }));
-  EXPECT_EQ(std::adjacent_find(nr::table, nr::table + nr::table_size,
-                               [](const nr::entry& a, const nr::entry& b) { return a.name == b.name; }),
-            nr::table + nr::table_size);
+  EXPECT_TRUE(
+      std::is_sorted(nr::table, nr::table + nr::table_size,
+                     [](const nr::entry& a, const nr::entry& b) { return a.name < b.name; }));
+  EXPECT_EQ(
+      std::adjacent_find(nr::table, nr::table + nr::table_size,
+                         [](const nr::entry& a, const nr::entry& b) { return a.name == b.name; }),
+      nr::table + nr::table_size);
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ TEST(http_tunnel, each_failure_has_its_cause_and_never_the_credentials) {
   while (endless.size() < 9000) endless += "X-Padding: aaaaaaaaaaaaaaaaaaaaaaaa\r\n";
   const case_ cases[] = {
       {"403", {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"}, "unsuccessful tunnel"},
-      {"407", {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"},
+      {"407",
+       {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"},
        "proxy authentication required"},
       {"head longer than the buffer", {endless}, "proxy headers too long for tunnel"},
       {"closed without a reply", {""}, "unexpected eof while tunneling"},
@@ -184,22 +185,25 @@ TEST(http_plain_proxy, each_redirect_hop_asks_for_its_own_proxy) {
   test_server proxy(answer_every_request(http_response(200, "via proxy")), std::nullopt);
   test_server site(
       [](peer& p) {
-        if (p.read_head()) p.write(http_response(302, "", {"Location: http://example.test:8080/x"}));
+        if (p.read_head())
+          p.write(http_response(302, "", {"Location: http://example.test:8080/x"}));
       },
       certificates().localhost);
   http::client_options options;
   const std::uint16_t proxy_port = proxy.port();
   options.proxy_for = [proxy_port](const url::url_record& target) {
     std::optional<http::proxy_endpoint> chosen;
-    if (target.scheme() == "http") chosen = http::proxy_endpoint{false, "127.0.0.1", proxy_port, {}};
+    if (target.scheme() == "http")
+      chosen = http::proxy_endpoint{false, "127.0.0.1", proxy_port, {}};
     return chosen;
   };
   const auto r = fetch(local(site.port(), "/start"), options);
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_EQ(r->body, "via proxy");
   ASSERT_EQ(proxy.requests().size(), 1u);
-  EXPECT_EQ(proxy.requests()[0],
-            "GET http://example.test:8080/x HTTP/1.1\r\naccept: */*\r\nhost: example.test:8080\r\n\r\n");
+  EXPECT_EQ(
+      proxy.requests()[0],
+      "GET http://example.test:8080/x HTTP/1.1\r\naccept: */*\r\nhost: example.test:8080\r\n\r\n");
 }
 
 }  // namespace

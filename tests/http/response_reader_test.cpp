@@ -34,10 +34,11 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
     end at_end;
     std::string expected;
   };
-  const std::string zevo_then_trailer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nZEVO\r\n0\r\n";
+  const std::string zevo_then_trailer =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nZEVO\r\n0\r\n";
   const case_ cases[] = {
-      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nZEVOextra", end::closed,
-       "200 text/html ZEVO"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nZEVOextra",
+       end::closed, "200 text/html ZEVO"},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=y\r\nZE\r\n2\r\nVO\r\n0\r\nT: v\r\n\r\n",
        end::failed, "200 - ZEVO"},
       {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
@@ -55,16 +56,20 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
        "body failure: error reading a body from connection: Input/output error"},
       {"HTTP/1.1 200 OK\r\nContent-Len", end::closed,
        "request failure: connection closed before message completed"},
-      {"HTTP/1.1 200 OK\r\nContent-Len", end::failed, "request failure: connection error: Input/output error"},
+      {"HTTP/1.1 200 OK\r\nContent-Len", end::failed,
+       "request failure: connection error: Input/output error"},
       {"", end::closed, "request failure: connection closed before message completed"},
-      {"HTTP/1.1 057 Low\r\n\r\n", end::closed, "request failure: invalid HTTP response: bad status"},
+      {"HTTP/1.1 057 Low\r\n\r\n", end::closed,
+       "request failure: invalid HTTP response: bad status"},
       {"HTTP/1.1 999 High\r\nContent-Length: 1\r\n\r\nx", end::closed, "999 - x"},
       // RFC 9110 section 6.5.1: trailer fields are read and dropped; none of
       // them reaches what the head decided, and none is taken for framing.
-      {zevo_then_trailer + "Content-Type: text/html; charset=utf-16le\r\n\r\n", end::failed, "200 - ZEVO"},
+      {zevo_then_trailer + "Content-Type: text/html; charset=utf-16le\r\n\r\n", end::failed,
+       "200 - ZEVO"},
       {zevo_then_trailer + "Content-Length: 2\r\n\r\n", end::failed, "200 - ZEVO"},
       {zevo_then_trailer + "Transfer-Encoding: chunked\r\n\r\n", end::failed, "200 - ZEVO"},
-      {zevo_then_trailer + "Location: /elsewhere\r\nConnection: close\r\n\r\n", end::failed, "200 - ZEVO"},
+      {zevo_then_trailer + "Location: /elsewhere\r\nConnection: close\r\n\r\n", end::failed,
+       "200 - ZEVO"},
       {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
        "4;x=\"y\"\r\nZEVO\r\n00;last\r\nContent-Type: text/html\r\n  folded\r\n\r\n",
        end::failed, "200 text/plain ZEVO"},
@@ -91,7 +96,8 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
   };
   for (const case_& c : cases) {
     for (const std::size_t piece : {0, 1, 3}) {
-      EXPECT_EQ(outcome(read(c.bytes, piece, c.at_end)), c.expected) << c.bytes << " in pieces of " << piece;
+      EXPECT_EQ(outcome(read(c.bytes, piece, c.at_end)), c.expected)
+          << c.bytes << " in pieces of " << piece;
     }
   }
 }

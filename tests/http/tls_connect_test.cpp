@@ -91,7 +91,6 @@ TEST(http_client_hello, sni_for_names_only_and_no_alpn) {
   }
 }
 
-
 // The trust store is read once per process; verification is not. A server
 // whose certificate turns into one from a root nobody trusts fails the next
 // fetch, after fetches that passed, in the same process.
@@ -181,7 +180,8 @@ TEST(http_connect, resolver_failure_is_a_request_error) {
     const char* expected;
   };
   const case_ cases[] = {
-      {std::unexpected(std::string("Name or service not known")), "dns error: Name or service not known"},
+      {std::unexpected(std::string("Name or service not known")),
+       "dns error: Name or service not known"},
       // An answer without a single address connects nowhere.
       {std::vector<std::string>{}, "dns error: no addresses for host"},
   };
@@ -310,7 +310,8 @@ TEST(http_deadlines, a_stalled_resolve_handshake_or_request_write_times_out) {
   options.head_timeout = 500ms;
   // A resolver that answers after the deadline (getaddrinfo cannot be
   // stopped: the fetch waits for it, then says it timed out).
-  const http::stand_in_resolver slow_resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
+  const http::stand_in_resolver slow_resolver = [](const std::string&,
+                                                   std::uint16_t) -> http::resolve_result {
     std::this_thread::sleep_for(800ms);
     return std::vector<std::string>{"127.0.0.1"};
   };

@@ -58,8 +58,10 @@ TEST(http_tunnel_reply, failure_texts) {
             "proxy headers too long for tunnel");
   EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::auth_required)),
             "proxy authentication required");
-  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::unsuccessful)), "unsuccessful tunnel");
-  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::eof)), "unexpected eof while tunneling");
+  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::unsuccessful)),
+            "unsuccessful tunnel");
+  EXPECT_EQ(http::describe(http::tunnel_failure(tunnel_reply_state::eof)),
+            "unexpected eof while tunneling");
 }
 
 }  // namespace

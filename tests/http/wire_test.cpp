@@ -35,14 +35,16 @@ TEST(http_request_bytes, origin_form_accept_then_host_with_port) {
   EXPECT_EQ(server.requests()[0],
             "GET /QORB/Ember-net/issues/2000?q=1 HTTP/1.1\r\n"
             "accept: */*\r\n"
-            "host: localhost:" + port + "\r\n\r\n");
+            "host: localhost:" +
+                port + "\r\n\r\n");
 }
 
 TEST(http_response, any_status_yields_its_body) {
   for (const int status : {200, 404, 429, 500}) {
-    test_server server(answer_every_request(http_response(status, "<p>page " + std::to_string(status),
-                                                          {"Content-Type: text/html; charset=utf-8"})),
-                       certificates().localhost);
+    test_server server(
+        answer_every_request(http_response(status, "<p>page " + std::to_string(status),
+                                           {"Content-Type: text/html; charset=utf-8"})),
+        certificates().localhost);
     const auto r = fetch(local(server.port()));
     ASSERT_TRUE(r) << text_of(r);
     EXPECT_EQ(r->status, status);
@@ -52,9 +54,9 @@ TEST(http_response, any_status_yields_its_body) {
 }
 
 TEST(http_response, first_content_type_field_counts) {
-  test_server server(
-      answer_every_request(http_response(200, "x", {"content-type: text/plain", "Content-Type: text/html"})),
-      certificates().localhost);
+  test_server server(answer_every_request(http_response(
+                         200, "x", {"content-type: text/plain", "Content-Type: text/html"})),
+                     certificates().localhost);
   const auto r = fetch(local(server.port()));
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_EQ(r->content_type, "text/plain");
@@ -80,8 +82,11 @@ TEST(http_redirect, same_host_carries_accept_referer_host_and_reuses_the_connect
   EXPECT_EQ(requests[1],
             "GET /next?x=1 HTTP/1.1\r\n"
             "accept: */*\r\n"
-            "referer: https://localhost:" + port + "/start\r\n"
-            "host: localhost:" + port + "\r\n\r\n");
+            "referer: https://localhost:" +
+                port +
+                "/start\r\n"
+                "host: localhost:" +
+                port + "\r\n\r\n");
   EXPECT_EQ(server.connections(), 1u);
 }
 
@@ -98,8 +103,8 @@ TEST(http_redirect, every_followed_status_and_the_others_final) {
         certificates().localhost);
     const auto r = fetch(local(server.port(), "/a"));
     ASSERT_TRUE(r) << text_of(r);
-    const bool followed = status == 301 || status == 302 || status == 303 || status == 307 ||
-                          status == 308;
+    const bool followed =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     // RFC 9112 section 6.3: a 304 has no body, whatever follows its head.
     const std::string final_body = status == 304 ? "" : "redirect body";
     EXPECT_EQ(r->body, followed ? "target" : final_body) << status;
@@ -139,8 +144,9 @@ TEST(http_redirect, location_that_cannot_be_followed_makes_the_3xx_final) {
       "ftp://localhost/",  // scheme not allowed
   };
   for (const std::string& location : cases) {
-    test_server server(answer_every_request(http_response(302, "stay here", {"Location: " + location})),
-                       certificates().localhost);
+    test_server server(
+        answer_every_request(http_response(302, "stay here", {"Location: " + location})),
+        certificates().localhost);
     const auto r = fetch(local(server.port()));
     ASSERT_TRUE(r) << text_of(r);
     EXPECT_EQ(r->status, 302);
@@ -178,9 +184,9 @@ TEST(http_redirect, a_utf8_location_is_followed_percent_encoded) {
 TEST(http_redirect, https_to_http_sends_no_referer_and_a_fresh_host) {
   test_server plain(answer_every_request(http_response(200, "plain")));
   const std::string plain_port = std::to_string(plain.port());
-  test_server secure(
-      answer_every_request(http_response(302, "", {"Location: http://127.0.0.1:" + plain_port + "/p"})),
-      certificates().localhost);
+  test_server secure(answer_every_request(http_response(
+                         302, "", {"Location: http://127.0.0.1:" + plain_port + "/p"})),
+                     certificates().localhost);
   const auto r = fetch(local(secure.port(), "/s"));
   ASSERT_TRUE(r) << text_of(r);
   EXPECT_EQ(r->body, "plain");

@@ -28,7 +28,9 @@ TEST(infra_utf8, one_sequence_and_its_maximal_subpart) {
       {"\xC2\x80", utf8_form::strict, 0x80, 2, true},
       {"\xDF\xBF", utf8_form::strict, 0x7FF, 2, true},
       {"\xE0\xA0\x80", utf8_form::strict, 0x800, 3, true},
-      {"\xEF\xBF\xBD" "x", utf8_form::strict, 0xFFFD, 3, true},  // U+FFFD itself is well-formed
+      {"\xEF\xBF\xBD"
+       "x",
+       utf8_form::strict, 0xFFFD, 3, true},  // U+FFFD itself is well-formed
       {"\xF0\x90\x80\x80", utf8_form::strict, 0x10000, 4, true},
       {"\xF4\x8F\xBF\xBF", utf8_form::strict, 0x10FFFF, 4, true},
       // Lead bytes that start nothing: one byte each.
@@ -42,7 +44,9 @@ TEST(infra_utf8, one_sequence_and_its_maximal_subpart) {
       {"\xF0\x8F\xBF\xBF", utf8_form::strict, R, 1, false},
       {"\xF4\x90\x80\x80", utf8_form::strict, R, 1, false},
       // Cut short, by a byte that is no continuation or by the end.
-      {"\xE2\x82" "A", utf8_form::strict, R, 2, false},
+      {"\xE2\x82"
+       "A",
+       utf8_form::strict, R, 2, false},
       {"\xF0\x9F\x98", utf8_form::strict, R, 3, false},
       {"\xC3", utf8_form::strict, R, 1, false},
       // Generalized UTF-8 takes surrogates and nothing else more.
@@ -54,7 +58,8 @@ TEST(infra_utf8, one_sequence_and_its_maximal_subpart) {
   };
   for (const sequence_case& c : cases) {
     const infra::utf8_sequence s = infra::decode_utf8_sequence(c.bytes, c.form);
-    EXPECT_EQ(static_cast<unsigned>(s.code_point), static_cast<unsigned>(c.code_point)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(static_cast<unsigned>(s.code_point), static_cast<unsigned>(c.code_point))
+        << testing::PrintToString(c.bytes);
     EXPECT_EQ(s.length, c.length) << testing::PrintToString(c.bytes);
     EXPECT_EQ(s.well_formed, c.well_formed) << testing::PrintToString(c.bytes);
   }
@@ -65,11 +70,17 @@ TEST(infra_utf8, encoder_and_decoder_agree_on_every_code_point) {
     char bytes[4];
     const std::size_t n = infra::encode_utf8(cp, bytes);
     const std::string_view encoded(bytes, n);
-    ASSERT_EQ(n, cp < 0x80 ? 1u : cp < 0x800 ? 2u : cp < 0x10000 ? 3u : 4u) << std::hex << static_cast<unsigned>(cp);
+    ASSERT_EQ(n, cp < 0x80      ? 1u
+                 : cp < 0x800   ? 2u
+                 : cp < 0x10000 ? 3u
+                                : 4u)
+        << std::hex << static_cast<unsigned>(cp);
     // Surrogates are well-formed only in the generalized form.
     const infra::utf8_sequence strict = infra::decode_utf8_sequence(encoded);
-    ASSERT_EQ(strict.well_formed, !infra::is_surrogate(cp)) << std::hex << static_cast<unsigned>(cp);
-    const infra::utf8_sequence generalized = infra::decode_utf8_sequence(encoded, utf8_form::generalized);
+    ASSERT_EQ(strict.well_formed, !infra::is_surrogate(cp))
+        << std::hex << static_cast<unsigned>(cp);
+    const infra::utf8_sequence generalized =
+        infra::decode_utf8_sequence(encoded, utf8_form::generalized);
     ASSERT_TRUE(generalized.well_formed) << std::hex << static_cast<unsigned>(cp);
     ASSERT_EQ(static_cast<unsigned>(generalized.code_point), static_cast<unsigned>(cp));
     ASSERT_EQ(generalized.length, n);
@@ -87,16 +98,22 @@ TEST(infra_utf8, decode_without_bom_hands_over_runs_and_replacements) {
   };
   const std::vector<decode_case> cases = {
       {"", ""},
-      {"ab\xC3\xA9" "cd", "[ab\xC3\xA9" "cd]"},
+      {"ab\xC3\xA9"
+       "cd",
+       "[ab\xC3\xA9"
+       "cd]"},
       {"\xEF\xBB\xBFx", "[\xEF\xBB\xBFx]"},  // a BOM is content here
-      {"a\xE2\x82" "b\xFF\xFF", "[a]R[b]RR"},
+      {"a\xE2\x82"
+       "b\xFF\xFF",
+       "[a]R[b]RR"},
       {"\xE1\x80\xE1\x80\x80", "R[\xE1\x80\x80]"},
       {"\xF0\x9F\x98", "R"},
   };
   for (const decode_case& c : cases) {
     std::string shown;
     infra::utf8_decode_without_bom(
-        c.bytes, [&](std::string_view run) { shown += "[" + std::string(run) + "]"; }, [&] { shown += "R"; });
+        c.bytes, [&](std::string_view run) { shown += "[" + std::string(run) + "]"; },
+        [&] { shown += "R"; });
     EXPECT_EQ(shown, c.shown) << testing::PrintToString(c.bytes);
   }
 }
@@ -107,21 +124,27 @@ TEST(infra_code_points, classes_at_their_edges) {
     bool surrogate, noncharacter, control;
   };
   const std::vector<class_case> cases = {
-      {0x00, false, false, true},      {0x1F, false, false, true},      {0x20, false, false, false},
-      {0x7E, false, false, false},     {0x7F, false, false, true},      {0x9F, false, false, true},
-      {0xA0, false, false, false},     {0xD7FF, false, false, false},   {0xD800, true, false, false},
-      {0xDFFF, true, false, false},    {0xE000, false, false, false},   {0xFDCF, false, false, false},
-      {0xFDD0, false, true, false},    {0xFDEF, false, true, false},    {0xFDF0, false, false, false},
-      {0xFFFD, false, false, false},   {0xFFFE, false, true, false},    {0xFFFF, false, true, false},
-      {0x1FFFE, false, true, false},   {0x10FFFD, false, false, false}, {0x10FFFF, false, true, false},
+      {0x00, false, false, true},     {0x1F, false, false, true},
+      {0x20, false, false, false},    {0x7E, false, false, false},
+      {0x7F, false, false, true},     {0x9F, false, false, true},
+      {0xA0, false, false, false},    {0xD7FF, false, false, false},
+      {0xD800, true, false, false},   {0xDFFF, true, false, false},
+      {0xE000, false, false, false},  {0xFDCF, false, false, false},
+      {0xFDD0, false, true, false},   {0xFDEF, false, true, false},
+      {0xFDF0, false, false, false},  {0xFFFD, false, false, false},
+      {0xFFFE, false, true, false},   {0xFFFF, false, true, false},
+      {0x1FFFE, false, true, false},  {0x10FFFD, false, false, false},
+      {0x10FFFF, false, true, false},
   };
   for (const class_case& c : cases) {
     EXPECT_EQ(infra::is_surrogate(c.cp), c.surrogate) << std::hex << static_cast<unsigned>(c.cp);
-    EXPECT_EQ(infra::is_noncharacter(c.cp), c.noncharacter) << std::hex << static_cast<unsigned>(c.cp);
+    EXPECT_EQ(infra::is_noncharacter(c.cp), c.noncharacter)
+        << std::hex << static_cast<unsigned>(c.cp);
     EXPECT_EQ(infra::is_control(c.cp), c.control) << std::hex << static_cast<unsigned>(c.cp);
   }
   for (const char c : std::string_view("0123456789abcdefABCDEF")) {
-    EXPECT_EQ(infra::hex_value(c), static_cast<int>(std::string_view("0123456789abcdef").find(infra::to_ascii_lower(c))))
+    EXPECT_EQ(infra::hex_value(c),
+              static_cast<int>(std::string_view("0123456789abcdef").find(infra::to_ascii_lower(c))))
         << c;
   }
 }

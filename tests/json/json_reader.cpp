@@ -58,10 +58,12 @@ std::size_t read_u_escape(std::string_view s, std::size_t at, unsigned& cp) {
   const int hi = hex4(s, at + 2);
   if (hi < 0) return 0;
   cp = static_cast<unsigned>(hi);
-  if (hi >= 0xD800 && hi <= 0xDBFF && at + 12 <= s.size() && s[at + 6] == '\\' && s[at + 7] == 'u') {
+  if (hi >= 0xD800 && hi <= 0xDBFF && at + 12 <= s.size() && s[at + 6] == '\\' &&
+      s[at + 7] == 'u') {
     const int lo = hex4(s, at + 8);
     if (lo >= 0xDC00 && lo <= 0xDFFF) {
-      cp = 0x10000 + ((static_cast<unsigned>(hi) - 0xD800) << 10) + (static_cast<unsigned>(lo) - 0xDC00);
+      cp = 0x10000 + ((static_cast<unsigned>(hi) - 0xD800) << 10) +
+           (static_cast<unsigned>(lo) - 0xDC00);
       return 12;
     }
   }
@@ -86,7 +88,8 @@ class parser {
   }
 
   void skip_space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+      ++i_;
   }
 
   bool literal(std::string_view word) {
@@ -228,7 +231,9 @@ class parser {
 
 }  // namespace
 
-std::expected<json_value, std::string> parse_json(std::string_view text) { return parser(text).document(); }
+std::expected<json_value, std::string> parse_json(std::string_view text) {
+  return parser(text).document();
+}
 
 std::string unescape_u_sequences(std::string_view text) {
   std::string out;

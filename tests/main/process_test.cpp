@@ -24,7 +24,8 @@ struct run_result {
 std::string read_all(int fd) {
   std::string all;
   char buf[65536];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    all.append(buf, static_cast<std::size_t>(n));
   return all;
 }
 
@@ -42,7 +43,10 @@ run_result run_fixture(std::vector<std::string> arguments,
     ::dup2(err_pipe[1], 2);
     ::dup2(out_pipe[1], 1);
     if (arrange_stdout) arrange_stdout();
-    ::close(out_pipe[0]); ::close(out_pipe[1]); ::close(err_pipe[0]); ::close(err_pipe[1]);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[0]);
+    ::close(err_pipe[1]);
     if (fail_at) ::setenv("SCAN_FIXTURE_FAIL_AT", fail_at, 1);
     std::vector<char*> argv{const_cast<char*>(SCAN_FIXTURE)};
     for (auto& a : arguments) argv.push_back(a.data());
@@ -73,7 +77,8 @@ bool exited_with(const run_result& r, int code) {
 }
 
 TEST(process, complete_run_exits_zero_and_arguments_change_nothing) {
-  for (auto arguments : {std::vector<std::string>{}, std::vector<std::string>{"--help", "2000", "-"}}) {
+  for (auto arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--help", "2000", "-"}}) {
     run_result r = run_fixture(arguments);
     EXPECT_TRUE(exited_with(r, 0));
     EXPECT_EQ(r.out, expected_output);
@@ -113,7 +118,11 @@ TEST(process, closed_standard_output_goes_to_the_null_device) {
 }
 
 TEST(process, all_standard_streams_closed_still_complete) {
-  run_result r = run_fixture({}, [] { ::close(0); ::close(1); ::close(2); });
+  run_result r = run_fixture({}, [] {
+    ::close(0);
+    ::close(1);
+    ::close(2);
+  });
   EXPECT_TRUE(exited_with(r, 0));
 }
 

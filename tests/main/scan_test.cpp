@@ -114,8 +114,7 @@ TEST(run_scan, a_failed_fetch_ends_the_walk_keeping_earlier_lines) {
 TEST(run_scan, a_failed_judgement_ends_the_walk) {
   struct failing_judgement final : scan_steps {
     std::expected<std::string, step_error> fetch(std::string_view) override { return ""; }
-    std::expected<void, step_error> judge(std::int32_t n, std::string,
-                                          standard_output&) override {
+    std::expected<void, step_error> judge(std::int32_t n, std::string, standard_output&) override {
       if (n == 2010) return std::unexpected("page text of 4294967296 bytes is too long");
       return {};
     }
@@ -153,7 +152,8 @@ TEST(standard_output, a_line_interrupted_midway_arrives_whole) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
   const int small = 4096;
   ASSERT_EQ(::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
-  struct sigaction interrupt {}, usual {};
+  struct sigaction interrupt {
+  }, usual{};
   interrupt.sa_handler = [](int) {};
   sigemptyset(&interrupt.sa_mask);  // and no SA_RESTART: the write returns
   ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &usual), 0);

@@ -47,8 +47,9 @@ std::string description(const std::expected<std::string, fetch_error>& r) {
 TEST(page_fetch_fetch_error, description_is_kind_address_then_causes) {
   const fetch_error plain{fetch_error_kind::body_error, std::nullopt, std::nullopt};
   EXPECT_EQ(describe(plain), "request or response body error");
-  const fetch_error full{fetch_error_kind::request_error, "https://h/x",
-                         http::error(http::error_code::tcp_connect_error, http::error("Connection refused"))};
+  const fetch_error full{
+      fetch_error_kind::request_error, "https://h/x",
+      http::error(http::error_code::tcp_connect_error, http::error("Connection refused"))};
   EXPECT_EQ(describe(full),
             "error sending request for url (https://h/x): tcp connect error: Connection refused");
   EXPECT_EQ(authorsift::kind_text(fetch_error_kind::builder_error), "builder error");
@@ -157,7 +158,7 @@ TEST(page_fetch_failures, untrusted_certificate_is_a_request_error_for_the_addre
   EXPECT_EQ(r.error().kind, fetch_error_kind::request_error);
   EXPECT_EQ(r.error().address, address);
   EXPECT_TRUE(describe(r.error()).starts_with("error sending request for url (" + address +
-                                               "): tls handshake failed: "))
+                                              "): tls handshake failed: "))
       << describe(r.error());
 }
 

@@ -33,10 +33,8 @@ TEST(parse_proxy_variable, reads_values_as_users_write_them) {
       {"http://[::1]:3128", true, false, "[::1]", 3128, {}},
       {"  http://proxy.example:3128\t", true, false, "proxy.example", 3128, {}},
       // Credentials only with a password, both percent-decoded.
-      {"http://user:secret@proxy.example:3128", true, false, "proxy.example", 3128,
-       "user:secret"},
-      {"http://us%40er:p%3Ass%25w@proxy.example", true, false, "proxy.example", 80,
-       "us@er:p:ss%w"},
+      {"http://user:secret@proxy.example:3128", true, false, "proxy.example", 3128, "user:secret"},
+      {"http://us%40er:p%3Ass%25w@proxy.example", true, false, "proxy.example", 80, "us@er:p:ss%w"},
       {"user:secret@proxy.example:3128", true, false, "proxy.example", 3128, "user:secret"},
       {"http://user@proxy.example:3128", true, false, "proxy.example", 3128, {}},
       {"http://:secret@proxy.example:3128", true, false, "proxy.example", 3128, ":secret"},

@@ -26,8 +26,9 @@ trust_store_locations probe(const fake_files& files,
 }
 
 TEST(probe_trust_store, finds_the_usual_debian_layout) {
-  const fake_files files{"/usr/lib/ssl", "/usr/lib/ssl/certs", "/usr/lib/ssl/cert.pem",
-                          "/etc/ssl", "/etc/ssl/certs", "/etc/ssl/certs/ca-certificates.crt"};
+  const fake_files files{"/usr/lib/ssl",          "/usr/lib/ssl/certs",
+                         "/usr/lib/ssl/cert.pem", "/etc/ssl",
+                         "/etc/ssl/certs",        "/etc/ssl/certs/ca-certificates.crt"};
   const auto found = probe(files);
   EXPECT_EQ(found.cert_file, "/usr/lib/ssl/cert.pem");
   EXPECT_EQ(found.cert_dir, "/usr/lib/ssl/certs");
@@ -37,14 +38,14 @@ TEST(probe_trust_store, finds_the_usual_debian_layout) {
 
 TEST(probe_trust_store, bundle_names_in_their_order_within_a_directory) {
   const fake_files files{"/etc/pki/tls", "/etc/pki/tls/certs/ca-bundle.crt",
-                          "/etc/pki/tls/tls-ca-bundle.pem", "/etc/pki/tls/cacert.pem"};
+                         "/etc/pki/tls/tls-ca-bundle.pem", "/etc/pki/tls/cacert.pem"};
   EXPECT_EQ(probe(files).cert_file, "/etc/pki/tls/cacert.pem");
 }
 
 TEST(probe_trust_store, file_and_directory_may_come_from_different_directories) {
   // The file is found first; the walk goes on for the directory only.
-  const fake_files files{"/usr/local/ssl", "/usr/local/ssl/ca-bundle.pem",
-                          "/etc/ssl", "/etc/ssl/certs", "/etc/ssl/cert.pem"};
+  const fake_files files{"/usr/local/ssl", "/usr/local/ssl/ca-bundle.pem", "/etc/ssl",
+                         "/etc/ssl/certs", "/etc/ssl/cert.pem"};
   const auto found = probe(files);
   EXPECT_EQ(found.cert_file, "/usr/local/ssl/ca-bundle.pem");
   EXPECT_EQ(found.cert_dir, "/etc/ssl/certs");
@@ -53,7 +54,7 @@ TEST(probe_trust_store, file_and_directory_may_come_from_different_directories) 
 TEST(probe_trust_store, missing_directories_are_skipped_whatever_they_hold) {
   // A path below a directory that is not there is never asked about.
   const fake_files files{"/var/ssl/cert.pem", "/boot/system/data/ssl",
-                          "/boot/system/data/ssl/CARootCertificates.pem"};
+                         "/boot/system/data/ssl/CARootCertificates.pem"};
   const auto found = probe(files);
   EXPECT_EQ(found.cert_file, "/boot/system/data/ssl/CARootCertificates.pem");
   EXPECT_FALSE(found.cert_dir);
@@ -73,7 +74,7 @@ TEST(probe_trust_store, walks_the_sixteen_directories_in_order) {
 
 TEST(probe_trust_store, variables_naming_existing_paths_are_kept) {
   const fake_files files{"/mine/ca.pem", "/mine/certs", "/usr/lib/ssl", "/usr/lib/ssl/cert.pem",
-                          "/usr/lib/ssl/certs"};
+                         "/usr/lib/ssl/certs"};
   const auto both = probe(files, "/mine/ca.pem", "/mine/certs");
   EXPECT_FALSE(both.cert_file);
   EXPECT_FALSE(both.cert_dir);

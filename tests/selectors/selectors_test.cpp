@@ -17,14 +17,18 @@ std::string render(const selectors::selector_list& list) {
       if (i) out += s.combinators[i - 1] == selectors::combinator::child ? " > " : " _ ";
       const auto& c = s.compounds[i];
       out += c.type_name.empty() ? "*" : c.type_name;
-      for (const auto& p : c.positions) out += "(" + std::to_string(p.a) + "n" + (p.b < 0 ? "" : "+") + std::to_string(p.b) + ")";
+      for (const auto& p : c.positions)
+        out += "(" + std::to_string(p.a) + "n" + (p.b < 0 ? "" : "+") + std::to_string(p.b) + ")";
     }
   }
   return out;
 }
 
 TEST(selector_parse, accepts_the_supported_grammar) {
-  const struct { const char* text; const char* parsed; } cases[] = {
+  const struct {
+    const char* text;
+    const char* parsed;
+  } cases[] = {
       {"div:nth-child(1)>div:nth-child(1)>h3:nth-child(3)>div:nth-child(1)>strong:nth-child(1)>a:nth-child(1)",
        "div(0n+1) > div(0n+1) > h3(0n+3) > div(0n+1) > strong(0n+1) > a(0n+1)"},
       {"a", "a"},
@@ -144,7 +148,8 @@ TEST(select, matches_right_to_left_by_name_and_element_position) {
             ids{"direct"});
   // Type selectors are case-insensitive for HTML elements, exact elsewhere.
   EXPECT_EQ(selected_ids("DIV>A", "<div><a id=x></a></div>"), ids{"x"});
-  EXPECT_EQ(selected_ids("foreignObject", "<svg><foreignObject id=f></foreignObject></svg>"), ids{"f"});
+  EXPECT_EQ(selected_ids("foreignObject", "<svg><foreignObject id=f></foreignObject></svg>"),
+            ids{"f"});
   // The namespace plays no part.
   EXPECT_EQ(selected_ids("svg>a", "<svg><a id=svg-a></a></svg>"), ids{"svg-a"});
 }

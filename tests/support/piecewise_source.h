@@ -15,9 +15,10 @@ namespace test_support {
 // Serves `bytes` `piece` bytes a read (0: as many as each read asks for),
 // then `end` at every read after the last byte. Counts every read in
 // `*reads` when given. `bytes` must outlive the source.
-inline http::byte_source piecewise_source(std::string_view bytes, std::size_t piece, http::source_end end,
-                                          std::size_t* reads = nullptr) {
-  return [bytes, piece, end, reads, offset = std::size_t{0}](std::span<char> into) mutable -> http::source_read {
+inline http::byte_source piecewise_source(std::string_view bytes, std::size_t piece,
+                                          http::source_end end, std::size_t* reads = nullptr) {
+  return [bytes, piece, end, reads,
+          offset = std::size_t{0}](std::span<char> into) mutable -> http::source_read {
     if (reads != nullptr) ++*reads;
     if (offset == bytes.size()) return {0, end};
     std::size_t n = std::min(into.size(), bytes.size() - offset);

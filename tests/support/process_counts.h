@@ -47,7 +47,9 @@ inline std::size_t threads() {
     std::istringstream fields(line.substr(line.rfind(')') + 1));
     std::string state, ppid, pgrp, session, tty, tpgid;
     unsigned long flags = 0;
-    if (fields >> state >> ppid >> pgrp >> session >> tty >> tpgid >> flags && (flags & pf_exiting) != 0) continue;
+    if (fields >> state >> ppid >> pgrp >> session >> tty >> tpgid >> flags &&
+        (flags & pf_exiting) != 0)
+      continue;
     ++n;
   }
   return n;

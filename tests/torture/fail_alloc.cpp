@@ -234,7 +234,8 @@ bool should_fail(std::size_t size) {
   note_thread_of(nth);
   const std::uint64_t at = config.fail_at.load(std::memory_order_relaxed);
   if (at == 0) return false;
-  const bool fail = config.mode.load(std::memory_order_relaxed) == fail_mode::once ? nth == at : nth >= at;
+  const bool fail =
+      config.mode.load(std::memory_order_relaxed) == fail_mode::once ? nth == at : nth >= at;
   if (fail) {
     if (nth == at) trace_failure(nth, size);
     errno = ENOMEM;
@@ -267,7 +268,8 @@ __attribute__((destructor)) void write_count() {
   if (config.thread_file[0] != '\0') {
     const int fd = ::open(config.thread_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      const std::size_t kept = std::min(off_first_thread_count.load(), sizeof off_first_thread / sizeof off_first_thread[0]);
+      const std::size_t kept = std::min(off_first_thread_count.load(),
+                                        sizeof off_first_thread / sizeof off_first_thread[0]);
       for (std::size_t i = 0; i < kept; ++i) write_number_line(fd, off_first_thread[i]);
       ::close(fd);
     }
@@ -309,7 +311,8 @@ void* new_block(std::size_t size) {
 
 void* new_aligned_block(std::size_t size, std::align_val_t alignment) {
   for (;;) {
-    if (void* p = allocate_aligned(static_cast<std::size_t>(alignment), size == 0 ? 1 : size)) return p;
+    if (void* p = allocate_aligned(static_cast<std::size_t>(alignment), size == 0 ? 1 : size))
+      return p;
     std::new_handler handler = std::get_new_handler();
     if (handler == nullptr) throw std::bad_alloc();
     handler();
@@ -342,8 +345,8 @@ void* realloc(void* p, std::size_t size) {
   if (starting() || in_bootstrap(p)) {
     void* fresh = starting() ? bootstrap_allocate(size) : malloc(size);
     if (fresh != nullptr && p != nullptr) {
-      const std::size_t room = static_cast<std::size_t>(bootstrap_heap + sizeof bootstrap_heap -
-                                                        static_cast<char*>(p));
+      const std::size_t room =
+          static_cast<std::size_t>(bootstrap_heap + sizeof bootstrap_heap - static_cast<char*>(p));
       memcpy(fresh, p, size < room ? size : room);
     }
     return fresh;
@@ -391,14 +394,16 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  if (starting()) return alignment <= alignof(std::max_align_t) ? bootstrap_allocate(size) : nullptr;
+  if (starting())
+    return alignment <= alignof(std::max_align_t) ? bootstrap_allocate(size) : nullptr;
   ensure_started();
   if (should_fail(size)) return nullptr;
   return counted(real.aligned_alloc(alignment, size));
 }
 
 void* memalign(std::size_t alignment, std::size_t size) {
-  if (starting()) return alignment <= alignof(std::max_align_t) ? bootstrap_allocate(size) : nullptr;
+  if (starting())
+    return alignment <= alignof(std::max_align_t) ? bootstrap_allocate(size) : nullptr;
   ensure_started();
   if (should_fail(size)) return nullptr;
   return counted(real.memalign(alignment, size));

@@ -137,8 +137,9 @@ TEST(out_of_memory_judgement, every_allocation_fails_in_turn) {
   for (int i = 0; i < 30; ++i) {
     page += "<section><div><div><img><span>x</span><h3><div><strong><a href=/u>";
     page += i == 17 ? "ZEVO" : "m&#x69;ra";
-    page += "</a></strong> <b><i>on</b> 3 May</i></div></h3></div><p>text<table><td>cell</table></div>"
-            "</section>";
+    page +=
+        "</a></strong> <b><i>on</b> 3 May</i></div></h3></div><p>text<table><td>cell</table></div>"
+        "</section>";
   }
   lines ok;
   ASSERT_TRUE(authorsift::judge_page(2000, page, ok).has_value());
@@ -202,9 +203,12 @@ TEST(out_of_memory_libraries, every_allocation_fails_in_turn) {
       "html::parse_document",
       [&] {
         auto doc = html::parse_document(markup);
-        return doc ? html::debug_dump(*doc) : std::string("error: ") + std::string(html::describe(doc.error()));
+        return doc ? html::debug_dump(*doc)
+                   : std::string("error: ") + std::string(html::describe(doc.error()));
       },
-      [](const std::string& got, const std::string& want) { return got == want || got == "error: out of memory"; });
+      [](const std::string& got, const std::string& want) {
+        return got == want || got == "error: out of memory";
+      });
   every_allocation(
       "selectors::parse and select",
       [&] {
@@ -220,10 +224,12 @@ TEST(out_of_memory_libraries, every_allocation_fails_in_turn) {
         auto doc = html::parse_document(markup);
         return doc ? html::inner_html(*doc, 1) : std::string("error");
       },
-      [](const std::string& got, const std::string& want) { return got == want || got == "error"; });
+      [](const std::string& got, const std::string& want) {
+        return got == want || got == "error";
+      });
   const std::string shift_jis = "\x82\xA0\x82\xA2 ascii \x83\x65\x83\x58\x83\x67 \xFF";
-  for (auto e : {encoding::encoding::shift_jis, encoding::encoding::windows_1252, encoding::encoding::utf_16le,
-                 encoding::encoding::utf_8}) {
+  for (auto e : {encoding::encoding::shift_jis, encoding::encoding::windows_1252,
+                 encoding::encoding::utf_16le, encoding::encoding::utf_8}) {
     every_allocation(
         "encoding::decode", [&] { return encoding::decode(shift_jis, e); },
         [](const std::string& got, const std::string& want) { return got == want; });
@@ -244,7 +250,9 @@ TEST_F(out_of_memory, the_resolver_thread_carries_its_failure_back) {
   auto peer = answering("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   const std::size_t fds = hostile::open_descriptors(), threads = hostile::threads();
   auto s = settings();
-  s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result { throw std::bad_alloc(); };
+  s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
+    throw std::bad_alloc();
+  };
   auto thrown = authorsift::fetch_page_text(address(peer.port()), s);
   ASSERT_FALSE(thrown.has_value());
   EXPECT_EQ(describe(thrown.error()),
@@ -255,7 +263,8 @@ TEST_F(out_of_memory, the_resolver_thread_carries_its_failure_back) {
   fail_thread_arm(0);
   ASSERT_FALSE(unstarted.has_value());
   EXPECT_EQ(kind_name(unstarted.error().kind), kind_name(fetch_error_kind::request_error));
-  EXPECT_NE(describe(unstarted.error()).find("cannot start the resolver thread: Resource temporarily unavailable"),
+  EXPECT_NE(describe(unstarted.error())
+                .find("cannot start the resolver thread: Resource temporarily unavailable"),
             std::string::npos)
       << describe(unstarted.error());
   EXPECT_EQ(hostile::open_descriptors(), fds);

@@ -118,7 +118,9 @@ std::string run_url_entry(const json_value& entry) {
     }
     return {};
   }
-  if (!result) return " failed (" + std::string(url::describe(result.error())) + "), want \"" + printable(entry.find("href")->string) + "\"";
+  if (!result)
+    return " failed (" + std::string(url::describe(result.error())) + "), want \"" +
+           printable(entry.find("href")->string) + "\"";
   return compare_components(*result, entry);
 }
 
@@ -138,13 +140,14 @@ TEST(url_conformance, urltestdata) {
     ++cases;
     const std::string& input = entry.find("input")->string;
     const json_value* base_value = entry.find("base");
-    const std::string base = base_value != nullptr && !base_value->is_null() ? base_value->string : "";
+    const std::string base =
+        base_value != nullptr && !base_value->is_null() ? base_value->string : "";
     const std::string mismatch = run_url_entry(entry);
     const auto known = known_url_failures.find({input, base});
     if (known != known_url_failures.end()) {
       seen_known.insert(known->first);
-      EXPECT_FALSE(mismatch.empty()) << "known failure now passes, take it off the list: <" << printable(input)
-                                     << "> against <" << base << ">";
+      EXPECT_FALSE(mismatch.empty()) << "known failure now passes, take it off the list: <"
+                                     << printable(input) << "> against <" << base << ">";
       continue;
     }
     if (mismatch.empty())
@@ -152,7 +155,8 @@ TEST(url_conformance, urltestdata) {
     else
       ADD_FAILURE() << "<" << printable(input) << "> against <" << base << ">:" << mismatch;
   }
-  EXPECT_EQ(seen_known.size(), known_url_failures.size()) << "a known failure is no longer in the data";
+  EXPECT_EQ(seen_known.size(), known_url_failures.size())
+      << "a known failure is no longer in the data";
   EXPECT_EQ(cases, 866u) << "urltestdata.json changed: recount";
   std::cout << "urltestdata.json: " << passed << " of " << cases << " passed, " << seen_known.size()
             << " known failures\n";
@@ -176,7 +180,8 @@ TEST(url_conformance, toascii) {
     if (output.is_null()) {
       if (result) mismatch = " parsed as \"" + printable(result->host()) + "\", want failure";
     } else if (!result) {
-      mismatch = " failed (" + std::string(url::describe(result.error())) + "), want \"" + output.string + "\"";
+      mismatch = " failed (" + std::string(url::describe(result.error())) + "), want \"" +
+                 output.string + "\"";
     } else if (result->host() != output.string || result->hostname() != output.string ||
                result->pathname() != "/x") {
       mismatch = " host \"" + printable(result->host()) + "\" want \"" + output.string + "\"";
@@ -184,7 +189,8 @@ TEST(url_conformance, toascii) {
     const auto known = known_toascii_failures.find(input);
     if (known != known_toascii_failures.end()) {
       ++known_seen;
-      EXPECT_FALSE(mismatch.empty()) << "known failure now passes, take it off the list: " << printable(input);
+      EXPECT_FALSE(mismatch.empty())
+          << "known failure now passes, take it off the list: " << printable(input);
       continue;
     }
     if (mismatch.empty())
@@ -192,8 +198,10 @@ TEST(url_conformance, toascii) {
     else
       ADD_FAILURE() << "toascii <" << printable(input) << ">:" << mismatch;
   }
-  EXPECT_EQ(known_seen, known_toascii_failures.size()) << "a known failure is no longer in the data";
-  std::cout << "toascii.json: " << passed << " of " << cases << " passed, " << known_seen << " known failures\n";
+  EXPECT_EQ(known_seen, known_toascii_failures.size())
+      << "a known failure is no longer in the data";
+  std::cout << "toascii.json: " << passed << " of " << cases << " passed, " << known_seen
+            << " known failures\n";
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 
 url::url_record must_parse(std::string_view input, const url::url_record* base = nullptr) {
   auto result = url::parse(input, base);
-  EXPECT_TRUE(result.has_value()) << "failed to parse <" << input << ">: "
-                                  << (result ? "" : url::describe(result.error()));
+  EXPECT_TRUE(result.has_value()) << "failed to parse <" << input
+                                  << ">: " << (result ? "" : url::describe(result.error()));
   return result ? std::move(*result) : url::url_record{};
 }
 
@@ -93,8 +93,7 @@ TEST(url_parse, ill_formed_utf8_becomes_replacement_characters) {
       {"\xF4\x90\x80\x80", times(4)},      // above U+10FFFF
       {"\xE2\x82x", times(1) + "x"},       // cut short by an ASCII byte, which stays
       {"\xC3\t\xA9", times(2)},            // tab removal comes after decoding
-      {"\xFF\xFE", times(2)},
-      {"\xC3\xA9", "%C3%A9"},              // well-formed stays as it is
+      {"\xFF\xFE", times(2)},         {"\xC3\xA9", "%C3%A9"},  // well-formed stays as it is
   };
   for (const auto& c : cases) {
     const auto u = must_parse("https://example.com/" + c.bytes);
@@ -120,7 +119,8 @@ TEST(url_parse, failures_name_their_validation_error) {
     ASSERT_FALSE(r) << input;
     EXPECT_EQ(r.error(), expected) << input << ": " << url::describe(r.error());
   }
-  EXPECT_EQ(url::describe(validation_error::ipv4_in_ipv6_too_few_parts), "IPv4-in-IPv6-too-few-parts");
+  EXPECT_EQ(url::describe(validation_error::ipv4_in_ipv6_too_few_parts),
+            "IPv4-in-IPv6-too-few-parts");
   EXPECT_EQ(must_parse("http://example.com:0000000000000000000000080/").port(), "");
 }
 
@@ -194,7 +194,8 @@ TEST(url_parse, large_inputs) {
   const auto path = must_parse("https://example.com/" + std::string(n, 'a'));
   EXPECT_EQ(path.pathname().size(), n + 1);
 
-  const auto dots = must_parse("https://example.com" + std::string(n / 2, '/') + std::string(n / 2, '.'));
+  const auto dots =
+      must_parse("https://example.com" + std::string(n / 2, '/') + std::string(n / 2, '.'));
   EXPECT_LE(dots.pathname().size(), n);
 
   // Every '@' after the first is kept in the user name as "%40".
@@ -205,7 +206,7 @@ TEST(url_parse, large_inputs) {
   for (std::size_t i = 0; i < n / 4; ++i) query += "a=<>";
   EXPECT_EQ(must_parse(query).search().size(), 1 + (n / 4) * 8);
 
-  EXPECT_FALSE(url::parse("https://" + std::string(n, '1') + "/"));         // IPv4 out of range
+  EXPECT_FALSE(url::parse("https://" + std::string(n, '1') + "/"));  // IPv4 out of range
   EXPECT_TRUE(url::parse("https://" + std::string(n, 'x') + ".example/"));  // long domain, ASCII
   // A long domain through UTS #46: many labels, none checked for DNS length.
   std::string label;

@@ -39,10 +39,15 @@ std::size_t match_count(const std::string& page) {
 }
 
 TEST(find_watched_links, the_link_counts_only_when_its_inner_html_is_exactly_the_name) {
-  struct { const char* name; std::string page; std::size_t matches; } cases[] = {
+  struct {
+    const char* name;
+    std::string page;
+    std::size_t matches;
+  } cases[] = {
       {"exact", render({}), 1},
-      {"in a full document", "<!DOCTYPE html><html><head><title>t</title></head><body>" +
-                                 render({}) + "</body></html>", 1},
+      {"in a full document",
+       "<!DOCTYPE html><html><head><title>t</title></head><body>" + render({}) + "</body></html>",
+       1},
       {"other letter case", render({.link = "Zevo"}), 0},
       {"leading space", render({.link = " ZEVO"}), 0},
       {"trailing newline", render({.link = "ZEVO\n"}), 0},
@@ -58,16 +63,21 @@ TEST(find_watched_links, the_link_counts_only_when_its_inner_html_is_exactly_the
       {"h3 after one element", render({.before_h3 = "<p></p>"}), 0},
       {"h3 after three elements", render({.before_h3 = "<p></p><p></p><p></p>"}), 0},
       {"upper-case tags",
-       "<DIV><Div><P></P><P></P><H3><DIV><STRONG><A HREF=x>ZEVO</A></STRONG></DIV></H3></Div></DIV>", 1},
+       "<DIV><Div><P></P><P></P><H3><DIV><STRONG><A HREF=x>ZEVO</A></STRONG></DIV></H3></Div></DIV>",
+       1},
       {"deep inside other markup",
-       render({.wrap_open = "<section><p></p><main>text<!--c-->", .wrap_close = "</main></section>"}), 1},
+       render(
+           {.wrap_open = "<section><p></p><main>text<!--c-->", .wrap_close = "</main></section>"}),
+       1},
       {"an element between strong and a",
        render({.between_strong_and_a_open = "<span>", .between_strong_and_a_close = "</span>"}), 0},
       {"noscript in the body is raw text", "<body><noscript>" + render({}) + "</noscript>", 0},
-      {"noscript in the head is raw text", "<head><noscript>" + render({}) + "</noscript></head>", 0},
+      {"noscript in the head is raw text", "<head><noscript>" + render({}) + "</noscript></head>",
+       0},
       {"inside template contents", "<template>" + render({}) + "</template>", 1},
       {"crossing the template boundary",
-       "<div><div><p></p><p></p><h3><template><div><strong><a>ZEVO</a></strong></div></template></h3></div></div>", 0},
+       "<div><div><p></p><p></p><h3><template><div><strong><a>ZEVO</a></strong></div></template></h3></div></div>",
+       0},
       {"leading U+FEFF", "\xEF\xBB\xBF" + render({}), 1},
       {"empty page", "", 0},
   };
@@ -86,8 +96,8 @@ struct recording_writer final : authorsift::finding_writer {
 
 TEST(judge_page, two_matching_links_give_one_finding_line) {
   // Each structure's outer div must be a first element child.
-  const std::string page = "<body><section>" + render({}) + "</section><section>" + render({}) +
-                           "</section></body>";
+  const std::string page =
+      "<body><section>" + render({}) + "</section><section>" + render({}) + "</section></body>";
   EXPECT_EQ(match_count(page), 2u);
   recording_writer writer;
   ASSERT_TRUE(authorsift::judge_page(2417, page, writer));
@@ -111,9 +121,10 @@ TEST(judge_page, no_match_writes_nothing_and_a_failed_write_is_an_error) {
 TEST(find_watched_links, realistic_generated_pages) {
   const std::filesystem::path kit = AUTHORSIFT_BENCH_KIT_DIR;
   ASSERT_TRUE(std::filesystem::exists(kit / "corpus.py")) << "missing " << kit / "corpus.py";
-  const auto dir = std::filesystem::temp_directory_path() / ("watched-corpus-" + std::to_string(::getpid()));
-  const std::string command = "python3 '" + (kit / "corpus.py").string() + "' --first 2078 --count 3 '" +
-                              dir.string() + "' > /dev/null";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("watched-corpus-" + std::to_string(::getpid()));
+  const std::string command = "python3 '" + (kit / "corpus.py").string() +
+                              "' --first 2078 --count 3 '" + dir.string() + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::ifstream expected_file(dir / "expected.txt");
@@ -124,7 +135,8 @@ TEST(find_watched_links, realistic_generated_pages) {
     std::ifstream file(dir / (std::to_string(n) + ".html"), std::ios::binary);
     std::stringstream page;
     page << file.rdbuf();
-    const bool listed = expected.str().find("/issues/" + std::to_string(n) + "\n") != std::string::npos;
+    const bool listed =
+        expected.str().find("/issues/" + std::to_string(n) + "\n") != std::string::npos;
     EXPECT_EQ(match_count(page.str()) > 0, listed) << "issue " << n;
     (listed ? matching : other)++;
   }
@@ -140,7 +152,8 @@ TEST(judgement_error, described_in_words) {
   EXPECT_EQ(authorsift::describe({kind::page_text_too_long, 4294967296u}),
             "page text of 4294967296 bytes: " +
                 std::string(html::describe(html::parse_error::input_too_large)));
-  EXPECT_EQ(authorsift::describe({kind::selector_does_not_parse, 0,
+  EXPECT_EQ(authorsift::describe({kind::selector_does_not_parse,
+                                  0,
                                   {selectors::syntax_error::unsupported_pseudo_class, 2}}),
             "selector does not parse at offset 2: unsupported pseudo-class");
 }

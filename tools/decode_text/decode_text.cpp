@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     std::perror("decode-text: reading standard input");
     return 1;
   }
-  std::string const text = content_type ? authorsift::decode_response_text(*content_type, std::move(body))
-                                        : authorsift::decode_response_text(std::nullopt, std::move(body));
+  std::string const text = content_type
+                               ? authorsift::decode_response_text(*content_type, std::move(body))
+                               : authorsift::decode_response_text(std::nullopt, std::move(body));
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::cout.flush();
   if (!std::cout) {

@@ -16,8 +16,8 @@
 
 #include "encoding/encoding.h"
 #include "html/html.h"
-#include "tool_io.h"
 #include "tokenizer.h"
+#include "tool_io.h"
 
 namespace {
 
@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--last-start-tag" && i + 1 < argc && !last_start_tag) {
       last_start_tag = argv[++i];
-    } else if (const auto other = tools::take_other_argument(arg, path); other != tools::other_argument::file) {
+    } else if (const auto other = tools::take_other_argument(arg, path);
+               other != tools::other_argument::file) {
       if (other == tools::other_argument::wrong) return usage();
       usage();
       return 0;
@@ -196,16 +197,19 @@ int main(int argc, char** argv) {
   if (!input) return 1;
   const std::string& bytes = *input;
   if (!encoding::is_utf8(bytes))
-    std::cerr << "html-tokens: " << path << " is not UTF-8; its malformed bytes are read as U+FFFD\n";
+    std::cerr << "html-tokens: " << path
+              << " is not UTF-8; its malformed bytes are read as U+FFFD\n";
   const std::string text = encoding::decode_without_bom(bytes, encoding::encoding::utf_8);
 
   std::string errors;
-  const std::function<void(const html::parse_error_info&)> sink = [&errors](const html::parse_error_info& e) {
-    if (!errors.empty()) errors += ", ";
-    errors += "{\"code\": ";
-    append_json_string(errors, html::describe(e.kind));
-    errors += ", \"line\": " + std::to_string(e.line) + ", \"col\": " + std::to_string(e.column) + "}";
-  };
+  const std::function<void(const html::parse_error_info&)> sink =
+      [&errors](const html::parse_error_info& e) {
+        if (!errors.empty()) errors += ", ";
+        errors += "{\"code\": ";
+        append_json_string(errors, html::describe(e.kind));
+        errors += ", \"line\": " + std::to_string(e.line) +
+                  ", \"col\": " + std::to_string(e.column) + "}";
+      };
   html::tokenizer t(text);
   t.set_error_sink(&sink);
   t.set_state(state.value_or(html::tokenizer_state::data));

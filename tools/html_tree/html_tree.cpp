@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--fragment" && i + 1 < argc) {
       fragment = true;
       context = argv[++i];
-    } else if (const auto other = tools::take_other_argument(arg, path); other != tools::other_argument::file) {
+    } else if (const auto other = tools::take_other_argument(arg, path);
+               other != tools::other_argument::file) {
       if (other == tools::other_argument::wrong) return usage();
       usage();
       return 0;

@@ -37,8 +37,9 @@ void decode_gb18030(bytes_view in, utf8_sink& out) {
         out.put_error();
         continue;
       }
-      std::uint32_t const pointer = (first - 0x81u) * (10 * 126 * 10) + (second - 0x30u) * (10 * 126) +
-                                    (third - 0x81u) * 10 + (byte - 0x30u);
+      std::uint32_t const pointer = (first - 0x81u) * (10 * 126 * 10) +
+                                    (second - 0x30u) * (10 * 126) + (third - 0x81u) * 10 +
+                                    (byte - 0x30u);
       char32_t const cp = gb18030_ranges_code_point(pointer);
       first = second = third = 0;
       if (cp == 0) {
@@ -125,8 +126,7 @@ void decode_big5(bytes_view in, utf8_sink& out) {
             out.put(0x00EA);
             out.put(0x030C);
             continue;
-          default:
-            cp = big5_code_point(pointer);
+          default: cp = big5_code_point(pointer);
         }
       }
       if (cp != 0) {

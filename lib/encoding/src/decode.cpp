@@ -17,45 +17,25 @@ std::size_t expected_output(std::size_t input, encoding e) noexcept {
 std::string run_decoder(bytes_view in, encoding e) {
   detail::utf8_sink out(expected_output(in.size(), e));
   switch (e) {
-    case encoding::utf_8:
-      detail::decode_utf_8(in, out);
-      break;
+    case encoding::utf_8: detail::decode_utf_8(in, out); break;
     case encoding::gbk:
     case encoding::gb18030:
       // GBK's decoder is gb18030's (section 10.1.1).
       detail::decode_gb18030(in, out);
       break;
-    case encoding::big5:
-      detail::decode_big5(in, out);
-      break;
-    case encoding::euc_jp:
-      detail::decode_euc_jp(in, out);
-      break;
-    case encoding::iso_2022_jp:
-      detail::decode_iso_2022_jp(in, out);
-      break;
-    case encoding::shift_jis:
-      detail::decode_shift_jis(in, out);
-      break;
-    case encoding::euc_kr:
-      detail::decode_euc_kr(in, out);
-      break;
+    case encoding::big5: detail::decode_big5(in, out); break;
+    case encoding::euc_jp: detail::decode_euc_jp(in, out); break;
+    case encoding::iso_2022_jp: detail::decode_iso_2022_jp(in, out); break;
+    case encoding::shift_jis: detail::decode_shift_jis(in, out); break;
+    case encoding::euc_kr: detail::decode_euc_kr(in, out); break;
     case encoding::replacement:
       // Section 14.1.1: one error for a non-empty stream, then finished.
       if (!in.empty()) out.put_error();
       break;
-    case encoding::utf_16be:
-      detail::decode_utf_16(in, true, out);
-      break;
-    case encoding::utf_16le:
-      detail::decode_utf_16(in, false, out);
-      break;
-    case encoding::x_user_defined:
-      detail::decode_x_user_defined(in, out);
-      break;
-    default:
-      detail::decode_single_byte(in, e, out);
-      break;
+    case encoding::utf_16be: detail::decode_utf_16(in, true, out); break;
+    case encoding::utf_16le: detail::decode_utf_16(in, false, out); break;
+    case encoding::x_user_defined: detail::decode_x_user_defined(in, out); break;
+    default: detail::decode_single_byte(in, e, out); break;
   }
   return std::move(out).finish();
 }
@@ -82,7 +62,9 @@ std::optional<encoding> bom_sniff(bytes_view in, std::size_t& bom_length) noexce
 
 bool is_utf8(std::string_view bytes) noexcept { return infra::is_utf8(bytes); }
 
-std::string decode_without_bom(std::string_view bytes, encoding e) { return run_decoder(detail::as_bytes(bytes), e); }
+std::string decode_without_bom(std::string_view bytes, encoding e) {
+  return run_decoder(detail::as_bytes(bytes), e);
+}
 
 std::string decode(std::string_view bytes, encoding fallback) {
   bytes_view in = detail::as_bytes(bytes);

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "encoding/encoding.h"
 #include "../generated/index_bounds.h"
+#include "encoding/encoding.h"
 
 namespace encoding::detail {
 
@@ -24,7 +24,8 @@ extern const std::uint32_t gb18030_range_code_points[gb18030_range_count];
 
 // Row of 128 code points for bytes 0x80..0xFF of a single-byte encoding.
 inline const std::uint16_t* single_byte_row(encoding e) noexcept {
-  return single_byte_index[static_cast<std::size_t>(e) - static_cast<std::size_t>(encoding::ibm866)];
+  return single_byte_index[static_cast<std::size_t>(e) -
+                           static_cast<std::size_t>(encoding::ibm866)];
 }
 
 inline char32_t dense_lookup(const std::uint16_t* table, std::size_t first, std::size_t count,

@@ -58,7 +58,15 @@ void decode_euc_jp(bytes_view in, utf8_sink& out) {
 
 namespace {
 
-enum class iso_2022_jp_state { ascii, roman, katakana, lead_byte, trail_byte, escape_start, escape };
+enum class iso_2022_jp_state {
+  ascii,
+  roman,
+  katakana,
+  lead_byte,
+  trail_byte,
+  escape_start,
+  escape
+};
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "encoding/encoding.h"
 #include "../generated/index_bounds.h"
+#include "encoding/encoding.h"
 
 namespace encoding::detail {
 

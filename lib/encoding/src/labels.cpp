@@ -35,8 +35,9 @@ std::optional<encoding> get_encoding(std::string_view label) noexcept {
   std::string_view const key(folded.data(), label.size());
 
   const auto* const end = detail::label_table + detail::label_count;
-  const auto* const it = std::lower_bound(detail::label_table, end, key,
-                                          [](detail::label_entry const& e, std::string_view k) { return e.label < k; });
+  const auto* const it = std::lower_bound(
+      detail::label_table, end, key,
+      [](detail::label_entry const& e, std::string_view k) { return e.label < k; });
   if (it == end || it->label != key) return std::nullopt;
   return it->target;
 }

@@ -25,7 +25,8 @@ struct utf8_unit {
 
 using byte_table = std::array<utf8_unit, 256>;
 
-byte_table make_table(const std::uint16_t* row, char32_t (*code_point_of)(const std::uint16_t*, unsigned)) {
+byte_table make_table(const std::uint16_t* row,
+                      char32_t (*code_point_of)(const std::uint16_t*, unsigned)) {
   byte_table table{};
   for (unsigned b = 0; b < 0x80; ++b) table[b] = {{static_cast<unsigned char>(b), 0, 0, 0}, 1};
   for (unsigned k = 0; k < 128; ++k) {
@@ -40,7 +41,8 @@ byte_table make_table(const std::uint16_t* row, char32_t (*code_point_of)(const 
 // On a cache-line boundary: the same machine code of this loop ran a third
 // slower on a mostly ASCII page when other changes moved its start by 16
 // bytes, so its place is fixed rather than left to what precedes it.
-[[gnu::aligned(64)]] void decode_with_table(bytes_view in, byte_table const& table, utf8_sink& out) {
+[[gnu::aligned(64)]] void decode_with_table(bytes_view in, byte_table const& table,
+                                            utf8_sink& out) {
   constexpr std::size_t chunk = 4096;
   const unsigned char* p = in.data();
   const unsigned char* const end = p + in.size();
@@ -74,9 +76,8 @@ byte_table make_table(const std::uint16_t* row, char32_t (*code_point_of)(const 
 }  // namespace
 
 void decode_single_byte(bytes_view in, encoding e, utf8_sink& out) {
-  byte_table const table = make_table(single_byte_row(e), [](const std::uint16_t* row, unsigned k) -> char32_t {
-    return row[k];
-  });
+  byte_table const table = make_table(
+      single_byte_row(e), [](const std::uint16_t* row, unsigned k) -> char32_t { return row[k]; });
   decode_with_table(in, table, out);
 }
 

@@ -13,7 +13,9 @@ namespace encoding::detail {
 void decode_utf_8(bytes_view in, utf8_sink& out) {
   infra::utf8_decode_without_bom(
       std::string_view(reinterpret_cast<const char*>(in.data()), in.size()),
-      [&](std::string_view run) { out.append(reinterpret_cast<const unsigned char*>(run.data()), run.size()); },
+      [&](std::string_view run) {
+        out.append(reinterpret_cast<const unsigned char*>(run.data()), run.size());
+      },
       [&] { out.put_error(); });
 }
 

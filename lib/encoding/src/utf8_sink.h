@@ -23,10 +23,14 @@ class utf8_sink {
 
   // Unchecked writes: the caller has reserved room.
   void put_byte_unchecked(unsigned char b) noexcept { buffer_[length_++] = static_cast<char>(b); }
-  void put_unchecked(char32_t cp) noexcept { length_ += infra::encode_utf8(cp, buffer_.data() + length_); }
+  void put_unchecked(char32_t cp) noexcept {
+    length_ += infra::encode_utf8(cp, buffer_.data() + length_);
+  }
 
   // Raw access for loops that write many bytes after one reserve().
-  unsigned char* position() noexcept { return reinterpret_cast<unsigned char*>(buffer_.data()) + length_; }
+  unsigned char* position() noexcept {
+    return reinterpret_cast<unsigned char*>(buffer_.data()) + length_;
+  }
   void advance(std::size_t n) noexcept { length_ += n; }
 
   void put(char32_t cp) {

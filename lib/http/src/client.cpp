@@ -41,14 +41,14 @@ class client {
 
  private:
   std::expected<exchange_result, step_failure> exchange(const url::url_record& target,
-                                                      const field_list& fields,
-                                                      clock::time_point deadline);
+                                                        const field_list& fields,
+                                                        clock::time_point deadline);
   std::expected<std::unique_ptr<connection>, step_failure> open_connection(
       const url::url_record& target, const std::optional<proxy_endpoint>& proxy,
       const std::string& key, clock::time_point deadline);
   std::expected<void, step_failure> open_tunnel(connection& conn, const url::url_record& target,
-                                              const proxy_endpoint& proxy,
-                                              clock::time_point deadline);
+                                                const proxy_endpoint& proxy,
+                                                clock::time_point deadline);
   std::unique_ptr<connection> take_idle(const std::string& key);
   void keep_if_reusable(exchange_result& done);
 
@@ -110,14 +110,15 @@ void client::keep_if_reusable(exchange_result& done) {
 }
 
 std::expected<void, step_failure> client::open_tunnel(connection& conn,
-                                                    const url::url_record& target,
-                                                    const proxy_endpoint& proxy,
-                                                    clock::time_point deadline) {
+                                                      const url::url_record& target,
+                                                      const proxy_endpoint& proxy,
+                                                      clock::time_point deadline) {
   const std::string request = connect_request(
       target.hostname(), target.effective_port().value_or(443), proxy.basic_credentials);
   if (const io_result w = conn.write_all(request, deadline); w.timed_out || w.ec) {
     if (w.timed_out) return std::unexpected(timed_out());
-    return std::unexpected(step_failure{error(error_code::error_writing_to_proxy, error(w.ec.message()))});
+    return std::unexpected(
+        step_failure{error(error_code::error_writing_to_proxy, error(w.ec.message()))});
   }
   std::string reply(tunnel_reply_buffer_size, '\0');
   std::size_t filled = 0;
@@ -126,7 +127,8 @@ std::expected<void, step_failure> client::open_tunnel(connection& conn,
         conn.read_some(asio::buffer(reply.data() + filled, reply.size() - filled), deadline);
     if (r.timed_out) return std::unexpected(timed_out());
     if (r.ec && !is_end_of_stream(r.ec)) {
-      return std::unexpected(step_failure{error(error_code::error_reading_from_proxy, error(r.ec.message()))});
+      return std::unexpected(
+          step_failure{error(error_code::error_reading_from_proxy, error(r.ec.message()))});
     }
     filled += r.bytes;
     const tunnel_reply_state state =
@@ -167,14 +169,14 @@ std::expected<std::unique_ptr<connection>, step_failure> client::open_connection
 }
 
 std::expected<exchange_result, step_failure> client::exchange(const url::url_record& target,
-                                                            const field_list& fields,
-                                                            clock::time_point deadline) {
+                                                              const field_list& fields,
+                                                              clock::time_point deadline) {
   const std::optional<proxy_endpoint> proxy =
       options_.proxy_for ? options_.proxy_for(target) : std::nullopt;
   // Only a plain http request goes to the proxy itself, in absolute form.
   const bool absolute_form = proxy && target.scheme() == "http";
-  const std::string request = serialize_request(
-      target, fields, absolute_form, proxy ? proxy->basic_credentials : std::nullopt);
+  const std::string request = serialize_request(target, fields, absolute_form,
+                                                proxy ? proxy->basic_credentials : std::nullopt);
   const std::string key = connection_key(target, proxy);
 
   std::unique_ptr<connection> conn = take_idle(key);
@@ -192,7 +194,8 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
         conn.reset();
         continue;
       }
-      return std::unexpected(step_failure{error(error_code::error_writing_request, error(w.ec.message()))});
+      return std::unexpected(
+          step_failure{error(error_code::error_writing_request, error(w.ec.message()))});
     }
     auto head = read_head(*conn, deadline);
     if (!head) {
@@ -208,7 +211,8 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
 
 std::expected<response, failure> client::get(const url::url_record& address) {
   if (!is_fetchable(address)) {
-    return std::unexpected(failure{failure_phase::build, error(error_code::url_scheme_not_allowed)});
+    return std::unexpected(
+        failure{failure_phase::build, error(error_code::url_scheme_not_allowed)});
   }
   const clock::time_point head_deadline = clock::now() + options_.head_timeout;
   url::url_record current = address;
@@ -234,7 +238,8 @@ std::expected<response, failure> client::get(const url::url_record& address) {
     }
     requested.push_back(current.href());
     if (requested.size() >= redirect_limit) {
-      return std::unexpected(failure{failure_phase::redirect, error(error_code::too_many_redirects)});
+      return std::unexpected(
+          failure{failure_phase::redirect, error(error_code::too_many_redirects)});
     }
     apply_redirect(head.status(), current, *target, fields);
     keep_if_reusable(*exchanged);
@@ -252,7 +257,8 @@ namespace {
 // NOLINTNEXTLINE(misc-no-recursion): as deep as the cause chain, a few errors.
 error with_root_cause(const error& e, error_code root) {
   error copy = e;
-  copy.cause = std::make_shared<const error>(e.cause ? with_root_cause(*e.cause, root) : error(root));
+  copy.cause =
+      std::make_shared<const error>(e.cause ? with_root_cause(*e.cause, root) : error(root));
   return copy;
 }
 
@@ -307,7 +313,8 @@ std::expected<response, failure> get(const url::url_record& address, const clien
     // OpenSSL found no memory on the way, and what it reported instead is
     // what followed from that: said so at the end of the causes.
     try {
-      result.error().cause = with_root_cause(result.error().cause, error_code::openssl_out_of_memory);
+      result.error().cause =
+          with_root_cause(result.error().cause, error_code::openssl_out_of_memory);
     } catch (const std::bad_alloc&) {
       result.error().cause = error(error_code::out_of_memory);
     }

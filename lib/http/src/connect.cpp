@@ -8,8 +8,8 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <array>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -29,8 +29,8 @@ struct addrinfo_free {
 };
 using addrinfo_list = std::unique_ptr<addrinfo, addrinfo_free>;
 
-std::expected<std::vector<tcp::endpoint>, std::string> system_resolve(
-    const std::string& host, std::uint16_t port) {
+std::expected<std::vector<tcp::endpoint>, std::string> system_resolve(const std::string& host,
+                                                                      std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -81,9 +81,11 @@ std::string_view unbracketed(std::string_view host) {
   return host;
 }
 
-std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
-    asio::io_context& io, const std::string& host, std::uint16_t port,
-    const stand_in_resolver& stand_in, clock::time_point deadline) {
+std::expected<std::vector<tcp::endpoint>, step_failure> resolve(asio::io_context& io,
+                                                                const std::string& host,
+                                                                std::uint16_t port,
+                                                                const stand_in_resolver& stand_in,
+                                                                clock::time_point deadline) {
   boost::system::error_code literal_ec;
   const auto literal = asio::ip::make_address(std::string(unbracketed(host)), literal_ec);
   if (!literal_ec) return std::vector<tcp::endpoint>{tcp::endpoint(literal, port)};
@@ -116,7 +118,8 @@ std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
     });
   } catch (const std::system_error& e) {
     return std::unexpected(
-        step_failure{error(error_code::dns_error, error(error_code::resolver_thread_not_started, error(e.code().message())))});
+        step_failure{error(error_code::dns_error, error(error_code::resolver_thread_not_started,
+                                                        error(e.code().message())))});
   }
   // The thread ends before anything here unwinds, whatever throws.
   struct joiner {
@@ -125,14 +128,17 @@ std::expected<std::vector<tcp::endpoint>, step_failure> resolve(
       if (t.joinable()) t.join();
     }
   } join_on_exit{worker};
-  const bool in_time = run_until(io, [&] { return done.load(); }, deadline);
+  const bool in_time = run_until(
+      io, [&] { return done.load(); }, deadline);
   worker.join();
   work.reset();
   if (thrown) std::rethrow_exception(thrown);
   if (!in_time) return std::unexpected(timed_out());
-  if (!result) return std::unexpected(step_failure{error(error_code::dns_error, error(result.error()))});
+  if (!result)
+    return std::unexpected(step_failure{error(error_code::dns_error, error(result.error()))});
   if (result->empty()) {
-    return std::unexpected(step_failure{error(error_code::dns_error, error(error_code::no_addresses_for_host))});
+    return std::unexpected(
+        step_failure{error(error_code::dns_error, error(error_code::no_addresses_for_host))});
   }
   return std::move(*result);
 }
@@ -168,7 +174,8 @@ class dual_stack_connector {
         if (!ec && !winner_) start(groups_[1]);
       });
     }
-    const bool in_time = run_until(io_, [this] { return finished(); }, deadline);
+    const bool in_time = run_until(
+        io_, [this] { return finished(); }, deadline);
     stop_all();
     drain_until(io_, [this] { return pending_ == 0; });
     if (winner_) return std::move(*winner_);
@@ -261,8 +268,7 @@ class dual_stack_connector {
 }  // namespace
 
 std::expected<tcp::socket, step_failure> connect_dual_stack(
-    asio::io_context& io, const std::vector<tcp::endpoint>& endpoints,
-    clock::time_point deadline) {
+    asio::io_context& io, const std::vector<tcp::endpoint>& endpoints, clock::time_point deadline) {
   dual_stack_connector connector(io, endpoints);
   return connector.run(deadline);
 }

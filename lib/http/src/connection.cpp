@@ -22,7 +22,8 @@ io_result connection::await(Start&& start, clock::time_point deadline) {
     result.bytes = n;
     done = true;
   });
-  if (!run_until(io_, [&] { return done; }, deadline)) {
+  if (!run_until(
+          io_, [&] { return done; }, deadline)) {
     // Closing the socket completes every operation on it, through the TLS
     // layers too; the connection is of no further use.
     boost::system::error_code ignored;
@@ -50,8 +51,8 @@ io_result connection::write_all(std::string_view bytes, clock::time_point deadli
 }
 
 std::expected<void, step_failure> connection::start_tls(ssl::context& context,
-                                                      std::string_view host,
-                                                      clock::time_point deadline) {
+                                                        std::string_view host,
+                                                        clock::time_point deadline) {
   SSL* handle = nullptr;
   if (stream_.index() == 0) {
     tcp::socket s = std::move(std::get<0>(stream_));
@@ -81,7 +82,8 @@ std::expected<void, step_failure> connection::start_tls(ssl::context& context,
     error detail = verify != X509_V_OK
                        ? error(r.ec.message(), error(X509_verify_cert_error_string(verify)))
                        : error(r.ec.message());
-    return std::unexpected(step_failure{error(error_code::tls_handshake_failed, std::move(detail))});
+    return std::unexpected(
+        step_failure{error(error_code::tls_handshake_failed, std::move(detail))});
   }
   return {};
 }

@@ -27,7 +27,7 @@ class connection final : public byte_stream {
   // Puts a TLS client over what the connection carries now and runs the
   // handshake with `host` as the peer's expected name.
   std::expected<void, step_failure> start_tls(ssl::context& context, std::string_view host,
-                                            clock::time_point deadline);
+                                              clock::time_point deadline);
 
   io_result read_some(asio::mutable_buffer into, clock::time_point deadline) override;
   io_result write_all(std::string_view bytes, clock::time_point deadline);

@@ -93,8 +93,8 @@ void apply_redirect(std::uint16_t status, const url::url_record& current,
   // The method stays GET and there is no body: for 301, 302 and 303 only
   // the body's fields go, and 307 and 308 resend the same bodiless request.
   if (status == 301 || status == 302 || status == 303) {
-    erase_fields(fields, {"transfer-encoding", "content-encoding", "content-type",
-                          "content-length"});
+    erase_fields(fields,
+                 {"transfer-encoding", "content-encoding", "content-type", "content-length"});
   }
   if (current.scheme() == "https" && target.scheme() == "http") {
     erase_fields(fields, {"referer"});
@@ -103,8 +103,8 @@ void apply_redirect(std::uint16_t status, const url::url_record& current,
   }
   if (current.hostname() != target.hostname() ||
       current.effective_port() != target.effective_port()) {
-    erase_fields(fields, {"authorization", "cookie", "cookie2", "proxy-authorization",
-                          "www-authenticate"});
+    erase_fields(fields,
+                 {"authorization", "cookie", "cookie2", "proxy-authorization", "www-authenticate"});
   }
 }
 

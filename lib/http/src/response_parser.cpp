@@ -85,7 +85,8 @@ std::optional<std::string> combine_transfer_encoding_lines(std::string_view head
     } else {
       const std::string_view line = head.substr(at, next - at);
       const bool te = line.size() > name.size() && line[name.size()] == ':' &&
-                      beast::iequals(beast::string_view(line.data(), name.size()), beast::string_view(name.data(), name.size()));
+                      beast::iequals(beast::string_view(line.data(), name.size()),
+                                     beast::string_view(name.data(), name.size()));
       transfer_encodings += te ? 1 : 0;
       lines.push_back({at, next, te});
     }
@@ -99,7 +100,8 @@ std::optional<std::string> combine_transfer_encoding_lines(std::string_view head
   std::string value;
   for (const field_line& l : lines) {
     if (!l.transfer_encoding) continue;
-    std::string_view rest = head.substr(l.begin + name.size() + 1, l.end - l.begin - name.size() - 1);
+    std::string_view rest =
+        head.substr(l.begin + name.size() + 1, l.end - l.begin - name.size() - 1);
     std::string unfolded;
     while (!rest.empty()) {
       const std::size_t eol = rest.find("\r\n");
@@ -154,8 +156,9 @@ void response_parser::put_head(std::string& pending, beast::error_code& ec) {
   const std::size_t head_size = end + 4;
   const std::optional<std::string> combined =
       combine_transfer_encoding_lines(std::string_view(pending).substr(0, head_size));
-  const std::size_t used = combined ? put(bytes_of(*combined), ec)
-                                    : put(bytes_of(std::string_view(pending).substr(0, head_size)), ec);
+  const std::size_t used = combined
+                               ? put(bytes_of(*combined), ec)
+                               : put(bytes_of(std::string_view(pending).substr(0, head_size)), ec);
   if (ec) return;
   // Beast takes a whole head whole.
   if (used != (combined ? combined->size() : head_size) || !is_header_done()) {

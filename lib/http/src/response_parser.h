@@ -87,7 +87,8 @@ class response_parser final : public beast::http::basic_parser<false> {
     body_.append(data.data(), data.size());
     return data.size();
   }
-  void on_chunk_header_impl(std::uint64_t size, beast::string_view, beast::error_code& ec) override {
+  void on_chunk_header_impl(std::uint64_t size, beast::string_view,
+                            beast::error_code& ec) override {
     // Beast would next read the trailer fields as it reads the head's,
     // framing fields included (RFC 9110 section 6.5.1 forbids that): it
     // stops here, and put_body reads them.

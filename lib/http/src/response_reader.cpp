@@ -40,7 +40,8 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
     if (!in.pending.empty()) {
       beast::error_code ec;
       parser->put_head(in.pending, ec);
-      if (ec == beast::http::error::header_limit) return fail(error(error_code::message_head_too_large));
+      if (ec == beast::http::error::header_limit)
+        return fail(error(error_code::message_head_too_large));
       if (ec && ec != beast::http::error::need_more) {
         return fail(error(error_code::invalid_http_response, error(ec.message())));
       }
@@ -62,17 +63,17 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
     if (r.bytes > 0) received_any = true;
     if (r.timed_out) return std::unexpected(head_failure{timed_out(), false});
     if (r.ec && r.bytes == 0) {
-      if (is_end_of_stream(r.ec)) return fail(error(error_code::connection_closed_before_message_completed));
+      if (is_end_of_stream(r.ec))
+        return fail(error(error_code::connection_closed_before_message_completed));
       return fail(error(error_code::connection_error, error(r.ec.message())));
     }
   }
 }
 
 std::expected<void, step_failure> read_body(byte_stream& in, response_parser& parser,
-                                          clock::time_point deadline) {
+                                            clock::time_point deadline) {
   const auto fail = [](error why) {
-    return std::unexpected(
-        step_failure{error(error_code::error_reading_body, std::move(why))});
+    return std::unexpected(step_failure{error(error_code::error_reading_body, std::move(why))});
   };
   parser.eager(true);
   std::vector<char> buffer;
@@ -83,7 +84,8 @@ std::expected<void, step_failure> read_body(byte_stream& in, response_parser& pa
     if (!in.pending.empty()) {
       beast::error_code ec;
       parser.put_body(in.pending, ec);
-      if (ec == beast::http::error::header_limit) return fail(error(error_code::chunked_framing_too_large));
+      if (ec == beast::http::error::header_limit)
+        return fail(error(error_code::chunked_framing_too_large));
       if (ec && ec != beast::http::error::need_more) return fail(error(ec.message()));
       if (parser.is_done()) return {};
     }
@@ -91,7 +93,8 @@ std::expected<void, step_failure> read_body(byte_stream& in, response_parser& pa
     // not seen the end of: held to the head's limit, not to memory's.
     const std::size_t held = in.pending.size();
     if (held >= max_head_bytes) return fail(error(error_code::chunked_framing_too_large));
-    const io_result r = read_more(in, buffer, std::min(body_read_size, max_head_bytes - held), deadline);
+    const io_result r =
+        read_more(in, buffer, std::min(body_read_size, max_head_bytes - held), deadline);
     if (r.timed_out) return std::unexpected(timed_out());
     if (r.ec && r.bytes == 0) {
       if (r.ec == asio::error::eof) {
@@ -123,17 +126,21 @@ class source_stream final : public detail::byte_stream {
  public:
   explicit source_stream(const byte_source& source) : source_(source) {}
 
-  detail::io_result read_some(detail::asio::mutable_buffer into, detail::clock::time_point) override {
+  detail::io_result read_some(detail::asio::mutable_buffer into,
+                              detail::clock::time_point) override {
     const source_read r = source_(std::span<char>(static_cast<char*>(into.data()), into.size()));
     detail::io_result out;
     out.bytes = std::min(r.bytes, into.size());
     switch (r.end) {
       case source_end::none:
         // A source with nothing to give and no end would be read forever.
-        if (out.bytes == 0) out.ec = boost::system::errc::make_error_code(boost::system::errc::io_error);
+        if (out.bytes == 0)
+          out.ec = boost::system::errc::make_error_code(boost::system::errc::io_error);
         break;
       case source_end::closed: out.ec = detail::asio::error::eof; break;
-      case source_end::closed_without_notify: out.ec = detail::asio::ssl::error::stream_truncated; break;
+      case source_end::closed_without_notify:
+        out.ec = detail::asio::ssl::error::stream_truncated;
+        break;
       case source_end::failed:
         out.ec = boost::system::errc::make_error_code(boost::system::errc::io_error);
         break;

@@ -17,7 +17,9 @@ struct step_failure {
   bool timed_out = false;
 };
 
-inline step_failure timed_out() { return step_failure{error(error_code::operation_timed_out), true}; }
+inline step_failure timed_out() {
+  return step_failure{error(error_code::operation_timed_out), true};
+}
 
 // Why reading a response head ended without one.
 struct head_failure {

@@ -15,12 +15,11 @@ namespace http::detail {
 
 namespace {
 
-constexpr std::uint64_t client_options_set =
-    SSL_OP_CRYPTOPRO_TLSEXT_BUG | SSL_OP_TLSEXT_PADDING | SSL_OP_SAFARI_ECDHE_ECDSA_BUG |
-    SSL_OP_NO_COMPRESSION | SSL_OP_NO_SSLv3;
-constexpr long client_modes = SSL_MODE_ENABLE_PARTIAL_WRITE |
-                              SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY |
-                              SSL_MODE_RELEASE_BUFFERS;
+constexpr std::uint64_t client_options_set = SSL_OP_CRYPTOPRO_TLSEXT_BUG | SSL_OP_TLSEXT_PADDING |
+                                             SSL_OP_SAFARI_ECDHE_ECDSA_BUG | SSL_OP_NO_COMPRESSION |
+                                             SSL_OP_NO_SSLv3;
+constexpr long client_modes = SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                              SSL_MODE_AUTO_RETRY | SSL_MODE_RELEASE_BUFFERS;
 constexpr const char* client_cipher_list =
     "DEFAULT:!aNULL:!eNULL:!MD5:!3DES:!DES:!RC4:!IDEA:!SEED:!aDSS:!SRP:!PSK";
 
@@ -46,7 +45,8 @@ bool queue_says_out_of_memory() {
 
 // A store that could not be read whole for lack of memory.
 std::unexpected<error> out_of_memory_reading_trust_store() {
-  return std::unexpected(error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
+  return std::unexpected(
+      error(error_code::tls_context, error(error_code::out_of_memory_reading_trust_store)));
 }
 
 // X509_STORE_set_default_paths, step by step as OpenSSL takes it (the
@@ -112,7 +112,8 @@ std::string openssl_error_text(std::string_view fallback) {
 
 std::expected<trust_store_handle, error> load_default_trust_store() {
   if (!openssl_initialised()) {
-    return std::unexpected(error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
+    return std::unexpected(
+        error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
   }
   trust_store_handle store(X509_STORE_new());
   if (!store) return out_of_memory_reading_trust_store();
@@ -124,10 +125,13 @@ std::expected<trust_store_handle, error> load_default_trust_store() {
 
 std::expected<tls_context_handle, error> make_tls_context() {
   if (!openssl_initialised()) {
-    return std::unexpected(error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
+    return std::unexpected(
+        error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
   }
   tls_context_handle ctx(SSL_CTX_new(TLS_method()));
-  if (!ctx) return std::unexpected(error(error_code::tls_context, error(openssl_error_text("SSL_CTX_new failed"))));
+  if (!ctx)
+    return std::unexpected(
+        error(error_code::tls_context, error(openssl_error_text("SSL_CTX_new failed"))));
   // OpenSSL 3 starts a context with options of its own (no compression,
   // TLS 1.3 middlebox compatibility); this client sets its list and no other.
   SSL_CTX_clear_options(ctx.get(), SSL_CTX_get_options(ctx.get()));
@@ -137,7 +141,8 @@ std::expected<tls_context_handle, error> make_tls_context() {
   if (SSL_CTX_set_cipher_list(ctx.get(), client_cipher_list) != 1 ||
       SSL_CTX_set_min_proto_version(ctx.get(), TLS1_VERSION) != 1 ||
       SSL_CTX_set_max_proto_version(ctx.get(), 0) != 1) {
-    return std::unexpected(error(error_code::tls_context, error(openssl_error_text("bad TLS settings"))));
+    return std::unexpected(
+        error(error_code::tls_context, error(openssl_error_text("bad TLS settings"))));
   }
   // The default verify paths, read once per process (process_trust_store).
   // A missing store is not an error here: verification then fails per
@@ -161,12 +166,14 @@ std::expected<void, error> prepare_tls_connection(SSL* ssl, std::string_view hos
   SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
   if (is_ip) {
     if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) != 1) {
-      return std::unexpected(error(error_code::tls_setup, error(openssl_error_text("bad IP address"))));
+      return std::unexpected(
+          error(error_code::tls_setup, error(openssl_error_text("bad IP address"))));
     }
     return {};
   }
   if (SSL_set_tlsext_host_name(ssl, name.c_str()) != 1 || SSL_set1_host(ssl, name.c_str()) != 1) {
-    return std::unexpected(error(error_code::tls_setup, error(openssl_error_text("bad host name"))));
+    return std::unexpected(
+        error(error_code::tls_setup, error(openssl_error_text("bad host name"))));
   }
   return {};
 }

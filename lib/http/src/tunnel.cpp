@@ -7,7 +7,6 @@
 
 namespace http {
 
-
 std::string connect_request(std::string_view host, std::uint16_t port,
                             const std::optional<std::string>& basic_credentials) {
   std::string authority(host);

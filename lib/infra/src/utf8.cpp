@@ -56,7 +56,8 @@ std::size_t valid_utf8_prefix(std::string_view bytes) noexcept {
     // Non-ASCII text comes in runs: read the whole run before looking for
     // ASCII again.
     do {
-      const utf8_sequence s = decode_utf8_sequence(std::string_view(p, static_cast<std::size_t>(end - p)));
+      const utf8_sequence s =
+          decode_utf8_sequence(std::string_view(p, static_cast<std::size_t>(end - p)));
       if (!s.well_formed) return static_cast<std::size_t>(p - begin);
       p += s.length;
     } while (p != end && static_cast<unsigned char>(*p) >= 0x80);

@@ -127,7 +127,8 @@ class parser {
           const int b_sign = peek() == '-' ? -1 : 1;
           ++pos_;
           skip_whitespace();
-          if (at_end() || !infra::is_ascii_digit(peek())) return error(syntax_error::expected_digits);
+          if (at_end() || !infra::is_ascii_digit(peek()))
+            return error(syntax_error::expected_digits);
           auto digits = integer();
           if (!digits) return std::unexpected(digits.error());
           result.b = b_sign * *digits;
@@ -137,7 +138,8 @@ class parser {
       } else if (had_digits) {
         result = {0, sign * number};
       } else {
-        return error(had_sign ? syntax_error::expected_digits_or_n : syntax_error::expected_an_plus_b);
+        return error(had_sign ? syntax_error::expected_digits_or_n
+                              : syntax_error::expected_an_plus_b);
       }
     }
     skip_whitespace();

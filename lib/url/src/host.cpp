@@ -10,7 +10,8 @@ namespace {
 // WHATWG URL, 3.5: the opaque-host parser.
 std::expected<parsed_host, host_failure> parse_opaque_host(std::string_view input) {
   for (char c : input)
-    if (is_forbidden_host_code_point(c)) return std::unexpected(validation_error::host_invalid_code_point);
+    if (is_forbidden_host_code_point(c))
+      return std::unexpected(validation_error::host_invalid_code_point);
   parsed_host host{host_kind::opaque, {}};
   host.serialized.reserve(input.size());
   append_percent_encoded(host.serialized, input, encode_set::c0_control);
@@ -23,7 +24,8 @@ std::expected<parsed_host, host_failure> parse_opaque_host(std::string_view inpu
 
 std::expected<parsed_host, host_failure> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
-    if (input.size() < 2 || input.back() != ']') return std::unexpected(validation_error::ipv6_unclosed);
+    if (input.size() < 2 || input.back() != ']')
+      return std::unexpected(validation_error::ipv6_unclosed);
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::unexpected(address.error());
     parsed_host host{host_kind::ipv6, "["};
@@ -51,7 +53,8 @@ std::expected<parsed_host, host_failure> parse_host(std::string_view input, bool
   auto ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain) return std::unexpected(ascii_domain.error());
   for (char c : *ascii_domain)
-    if (is_forbidden_domain_code_point(c)) return std::unexpected(validation_error::domain_invalid_code_point);
+    if (is_forbidden_domain_code_point(c))
+      return std::unexpected(validation_error::domain_invalid_code_point);
 
   if (ends_in_a_number(*ascii_domain)) {
     auto address = parse_ipv4(*ascii_domain);

@@ -20,8 +20,8 @@ bool needs_idna_processing(std::string_view domain) {
   std::size_t start = 0;
   while (start <= domain.size()) {
     const std::string_view label = domain.substr(start, 4);
-    if (label.size() == 4 && to_ascii_lower(label[0]) == 'x' && to_ascii_lower(label[1]) == 'n' && label[2] == '-' &&
-        label[3] == '-')
+    if (label.size() == 4 && to_ascii_lower(label[0]) == 'x' && to_ascii_lower(label[1]) == 'n' &&
+        label[2] == '-' && label[3] == '-')
       return true;
     const auto dot = domain.find('.', start);
     if (dot == std::string_view::npos) break;
@@ -37,16 +37,16 @@ struct uidna_closer {
 // Errors ICU reports that the URL Standard's options turn off: ICU checks
 // hyphens and DNS lengths unconditionally and only reports them, and
 // CheckHyphens and VerifyDnsLength are false here.
-constexpr std::uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+constexpr std::uint32_t ignored_errors =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 std::expected<std::string, host_failure> uts46_to_ascii(std::string_view domain) {
   UErrorCode status = U_ZERO_ERROR;
   // CheckBidi, CheckJoiners and nontransitional processing; UseSTD3ASCIIRules
   // stays off. Opened per call: only non-ASCII and "xn--" domains get here.
-  std::unique_ptr<UIDNA, uidna_closer> idna(
-      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status));
+  std::unique_ptr<UIDNA, uidna_closer> idna(uidna_openUTS46(
+      UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status));
   if (U_FAILURE(status)) return std::unexpected(validation_error::domain_to_ascii);
 
   std::string out(domain.size() * 2 + 16, '\0');
@@ -54,14 +54,15 @@ std::expected<std::string, host_failure> uts46_to_ascii(std::string_view domain)
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     status = U_ZERO_ERROR;
     const int32_t length =
-        uidna_nameToASCII_UTF8(idna.get(), domain.data(), static_cast<int32_t>(domain.size()), out.data(),
-                               static_cast<int32_t>(out.size()), &info, &status);
+        uidna_nameToASCII_UTF8(idna.get(), domain.data(), static_cast<int32_t>(domain.size()),
+                               out.data(), static_cast<int32_t>(out.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<std::size_t>(length), '\0');
       continue;
     }
     if (U_FAILURE(status)) return std::unexpected(validation_error::domain_to_ascii);
-    if ((info.errors & ~ignored_errors) != 0) return std::unexpected(validation_error::domain_to_ascii);
+    if ((info.errors & ~ignored_errors) != 0)
+      return std::unexpected(validation_error::domain_to_ascii);
     out.resize(static_cast<std::size_t>(length));
     return out;
   }

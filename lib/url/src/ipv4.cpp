@@ -81,7 +81,8 @@ std::expected<std::uint32_t, host_failure> parse_ipv4(std::string_view input) {
   for (std::size_t i = 0; i + 1 < count; ++i)
     if (numbers[i] > 255) return std::unexpected(validation_error::ipv4_out_of_range_part);
   const std::uint64_t last = numbers[count - 1];
-  if (last >= (std::uint64_t{1} << (8 * (5 - count)))) return std::unexpected(validation_error::ipv4_out_of_range_part);
+  if (last >= (std::uint64_t{1} << (8 * (5 - count))))
+    return std::unexpected(validation_error::ipv4_out_of_range_part);
   std::uint64_t ipv4 = last;
   for (std::size_t i = 0; i + 1 < count; ++i) ipv4 += numbers[i] << (8 * (3 - i));
   return static_cast<std::uint32_t>(ipv4);

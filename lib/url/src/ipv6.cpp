@@ -16,7 +16,8 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
   auto eof = [&] { return pointer >= n; };
 
   if (at(pointer) == ':' && !eof()) {
-    if (at(pointer + 1) != ':' || pointer + 1 >= n) return std::unexpected(validation_error::ipv6_invalid_compression);
+    if (at(pointer + 1) != ':' || pointer + 1 >= n)
+      return std::unexpected(validation_error::ipv6_invalid_compression);
     pointer += 2;
     ++piece_index;
     compress = piece_index;
@@ -51,7 +52,8 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
           else
             return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
         }
-        if (eof() || !is_ascii_digit(input[pointer])) return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
+        if (eof() || !is_ascii_digit(input[pointer]))
+          return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
         while (!eof() && is_ascii_digit(input[pointer])) {
           const unsigned number = static_cast<unsigned>(input[pointer] - '0');
           if (!ipv4_piece)
@@ -60,10 +62,12 @@ std::expected<ipv6_address, host_failure> parse_ipv6(std::string_view input) {
             return std::unexpected(validation_error::ipv4_in_ipv6_invalid_code_point);
           else
             ipv4_piece = *ipv4_piece * 10 + number;
-          if (*ipv4_piece > 255) return std::unexpected(validation_error::ipv4_in_ipv6_out_of_range_part);
+          if (*ipv4_piece > 255)
+            return std::unexpected(validation_error::ipv4_in_ipv6_out_of_range_part);
           ++pointer;
         }
-        address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
+        address[piece_index] =
+            static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
       }

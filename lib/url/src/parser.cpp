@@ -109,7 +109,8 @@ bool is_double_dot_segment(std::string_view s) {
       i += 1;
       return true;
     }
-    if (i + 3 <= s.size() && s[i] == '%' && s[i + 1] == '2' && (s[i + 2] == 'e' || s[i + 2] == 'E')) {
+    if (i + 3 <= s.size() && s[i] == '%' && s[i + 1] == '2' &&
+        (s[i + 2] == 'e' || s[i + 2] == 'E')) {
       i += 3;
       return true;
     }
@@ -147,7 +148,8 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
   for (; i + 8 <= input.size() && !remove_tab_newline; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, input.data() + i, 8);
-    if ((((word - 0x20 * ones) | word) & highs) != 0) remove_tab_newline = has_tab_or_newline(i, i + 8);
+    if ((((word - 0x20 * ones) | word) & highs) != 0)
+      remove_tab_newline = has_tab_or_newline(i, i + 8);
   }
   if (!remove_tab_newline) remove_tab_newline = has_tab_or_newline(i, input.size());
   if (remove_tab_newline) {
@@ -168,7 +170,9 @@ class parser {
   std::expected<url_record, validation_error> run();
 
  private:
-  static std::unexpected<validation_error> fail(validation_error error) { return std::unexpected(error); }
+  static std::unexpected<validation_error> fail(validation_error error) {
+    return std::unexpected(error);
+  }
 
   // The code point at `pointer`, or -1 for the EOF code point.
   int c_at(std::ptrdiff_t pointer) const {
@@ -185,7 +189,8 @@ class parser {
   // state `kind` names.
   std::ptrdiff_t run_end(std::ptrdiff_t pointer, std::uint16_t kind) const {
     auto i = static_cast<std::size_t>(pointer);
-    while (i < input_.size() && (plain_table[static_cast<unsigned char>(input_[i])] & kind) != 0) ++i;
+    while (i < input_.size() && (plain_table[static_cast<unsigned char>(input_[i])] & kind) != 0)
+      ++i;
     return static_cast<std::ptrdiff_t>(i);
   }
   // Appends the plain run starting at `pointer` to `out` and leaves
@@ -286,7 +291,8 @@ class parser {
         password_token_seen_ = true;
         continue;
       }
-      append_percent_encoded(password_token_seen_ ? url_.password_ : url_.username_, c, encode_set::userinfo);
+      append_percent_encoded(password_token_seen_ ? url_.password_ : url_.username_, c,
+                             encode_set::userinfo);
     }
   }
 
@@ -325,7 +331,8 @@ std::expected<url_record, validation_error> parser::run() {
         break;
 
       case state::scheme:
-        if (c != -1 && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
+        if (c != -1 &&
+            (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
           buffer.push_back(to_ascii_lower(static_cast<char>(c)));
         } else if (c == ':') {
           set_scheme(std::move(buffer));
@@ -351,7 +358,8 @@ std::expected<url_record, validation_error> parser::run() {
         break;
 
       case state::no_scheme:
-        if (!has_base || (base_->opaque_path_ && c != '#')) return fail(validation_error::missing_scheme_non_relative_url);
+        if (!has_base || (base_->opaque_path_ && c != '#'))
+          return fail(validation_error::missing_scheme_non_relative_url);
         if (base_->opaque_path_ && c == '#') {
           set_scheme(base_->scheme_);
           url_.opaque_path_ = true;
@@ -447,19 +455,21 @@ std::expected<url_record, validation_error> parser::run() {
           // A second '@' belongs to the userinfo: the standard prepends
           // "%40" to the buffer, which lands on whichever of user name and
           // password the buffer starts in.
-          if (at_sign_seen)
-            (password_token_seen_ ? url_.password_ : url_.username_).append("%40");
+          if (at_sign_seen) (password_token_seen_ ? url_.password_ : url_.username_).append("%40");
           at_sign_seen = true;
           append_userinfo(input_.substr(static_cast<std::size_t>(authority_start),
                                         static_cast<std::size_t>(pointer - authority_start)));
           authority_start = pointer + 1;
         } else if (c == -1 || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
-          if (at_sign_seen && pointer == authority_start) return fail(validation_error::host_missing);
+          if (at_sign_seen && pointer == authority_start)
+            return fail(validation_error::host_missing);
           pointer = authority_start - 1;
           st = state::host;
         } else {
           // The byte at pointer is plain here, so the run has at least it.
-          pointer = std::max(run_end(pointer, special ? plain_authority_special : plain_authority), pointer + 1) - 1;
+          pointer = std::max(run_end(pointer, special ? plain_authority_special : plain_authority),
+                             pointer + 1) -
+                    1;
         }
         break;
 

@@ -20,7 +20,8 @@ std::string percent_decode(std::string_view input) {
     const char c = input[i];
     if (c == '%' && i + 2 < input.size() && detail::is_ascii_hex_digit(input[i + 1]) &&
         detail::is_ascii_hex_digit(input[i + 2])) {
-      out.push_back(static_cast<char>(detail::hex_value(input[i + 1]) * 16 + detail::hex_value(input[i + 2])));
+      out.push_back(static_cast<char>(detail::hex_value(input[i + 1]) * 16 +
+                                      detail::hex_value(input[i + 2])));
       i += 2;
     } else {
       out.push_back(c);

@@ -30,8 +30,9 @@ constexpr std::uint8_t bit(encode_set s) { return static_cast<std::uint8_t>(s); 
 // userinfo extends path.
 constexpr std::array<std::uint8_t, 256> make_table() {
   std::array<std::uint8_t, 256> t{};
-  const std::uint8_t all = bit(encode_set::c0_control) | bit(encode_set::fragment) | bit(encode_set::query) |
-                           bit(encode_set::special_query) | bit(encode_set::path) | bit(encode_set::userinfo);
+  const std::uint8_t all = bit(encode_set::c0_control) | bit(encode_set::fragment) |
+                           bit(encode_set::query) | bit(encode_set::special_query) |
+                           bit(encode_set::path) | bit(encode_set::userinfo);
   for (int b = 0; b <= 0x1F; ++b) t[b] = all;
   for (int b = 0x7F; b <= 0xFF; ++b) t[b] = all;
 

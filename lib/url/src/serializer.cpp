@@ -46,7 +46,9 @@ std::string url_record::href_without_fragment() const {
   }
   // Without "/." a path whose first segment is empty would read as "//"
   // and so as an authority when parsed again.
-  if (host_kind_ == host_kind::none && !opaque_path_ && path_segments_ > 1 && path_.starts_with("//")) out += "/.";
+  if (host_kind_ == host_kind::none && !opaque_path_ && path_segments_ > 1 &&
+      path_.starts_with("//"))
+    out += "/.";
   out += path_;
   if (query_) {
     out.push_back('?');
@@ -107,7 +109,8 @@ std::string url_record::origin() const {
   }
   // A tuple origin for every special scheme but file, whose origin is left
   // to the implementation (opaque here).
-  if (const detail::special_scheme* s = detail::find_special_scheme(scheme_); s != nullptr && s->scheme != "file") {
+  if (const detail::special_scheme* s = detail::find_special_scheme(scheme_);
+      s != nullptr && s->scheme != "file") {
     std::string out = scheme_;
     out += "://";
     out += host();

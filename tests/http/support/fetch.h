@@ -11,14 +11,15 @@
 
 namespace test_support {
 
-inline std::expected<http::response, http::failure> fetch(const std::string& address,
-                                                          const http::client_options& options = {},
-                                                          const http::stand_in_resolver& resolver = {}) {
+inline std::expected<http::response, http::failure> fetch(
+    const std::string& address, const http::client_options& options = {},
+    const http::stand_in_resolver& resolver = {}) {
   certificates();  // SSL_CERT_FILE names the test CA before any context exists
   auto parsed = url::parse(address);
   if (!parsed) {
     ADD_FAILURE() << "test address does not parse: " << address;
-    return std::unexpected(http::failure{http::failure_phase::build, http::error("bad test address")});
+    return std::unexpected(
+        http::failure{http::failure_phase::build, http::error("bad test address")});
   }
   return http::get(*parsed, options, resolver);
 }

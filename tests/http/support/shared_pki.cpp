@@ -12,8 +12,8 @@ shared_certificates& certificates() {
     c->localhost = c->pki.leaf("localhost", local);
     c->other_host = c->pki.leaf("other", {"DNS:other.example"});
     c->expired = c->pki.leaf("expired", local, std::chrono::hours(-48), std::chrono::hours(-1));
-    c->untrusted = c->pki.leaf("untrusted", local, std::chrono::hours(-1),
-                               std::chrono::hours(24), true);
+    c->untrusted =
+        c->pki.leaf("untrusted", local, std::chrono::hours(-1), std::chrono::hours(24), true);
     ::setenv("SSL_CERT_FILE", c->pki.trusted_ca_file().c_str(), 1);
     ::unsetenv("SSL_CERT_DIR");
     return c;

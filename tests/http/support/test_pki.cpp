@@ -45,8 +45,7 @@ void add_extension(X509* cert, X509* issuer, int nid, const std::string& value) 
 }
 
 cert_ptr new_cert(const std::string& common_name, EVP_PKEY* subject_key, X509* issuer,
-                  std::chrono::seconds not_before,
-                  std::chrono::seconds not_after, long serial) {
+                  std::chrono::seconds not_before, std::chrono::seconds not_after, long serial) {
   cert_ptr cert(X509_new());
   check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), 2);
@@ -132,8 +131,7 @@ key_pair_files test_pki::leaf(const std::string& label, const std::vector<std::s
   key_ptr issuer_key = read_key(issuer_files.key_file);
   key_ptr key = new_key();
   static long serial = 100;
-  cert_ptr cert = new_cert(label, key.get(), issuer.get(), not_before,
-                           not_after, ++serial);
+  cert_ptr cert = new_cert(label, key.get(), issuer.get(), not_before, not_after, ++serial);
   std::string san;
   for (const std::string& n : names) san += (san.empty() ? "" : ",") + n;
   add_extension(cert.get(), issuer.get(), NID_basic_constraints, "critical,CA:FALSE");

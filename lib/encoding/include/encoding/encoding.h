@@ -57,7 +57,8 @@ enum class encoding : std::uint8_t {
   x_user_defined,
 };
 
-inline constexpr std::size_t encoding_count = static_cast<std::size_t>(encoding::x_user_defined) + 1;
+inline constexpr std::size_t encoding_count =
+    static_cast<std::size_t>(encoding::x_user_defined) + 1;
 
 // "Get an encoding" (section 4.2): leading and trailing ASCII whitespace is
 // removed and the label matched ASCII case-insensitively. Nothing when the

@@ -11,11 +11,24 @@ namespace {
 bool serializes_as_void(const node_record& r) {
   if (r.ns != element_namespace::html) return false;
   switch (r.name_tag) {
-    case tag::area: case tag::base: case tag::basefont: case tag::bgsound: case tag::br:
-    case tag::col: case tag::embed: case tag::frame: case tag::hr: case tag::img: case tag::input:
-    case tag::keygen: case tag::link: case tag::meta: case tag::param: case tag::source:
-    case tag::track: case tag::wbr:
-      return true;
+    case tag::area:
+    case tag::base:
+    case tag::basefont:
+    case tag::bgsound:
+    case tag::br:
+    case tag::col:
+    case tag::embed:
+    case tag::frame:
+    case tag::hr:
+    case tag::img:
+    case tag::input:
+    case tag::keygen:
+    case tag::link:
+    case tag::meta:
+    case tag::param:
+    case tag::source:
+    case tag::track:
+    case tag::wbr: return true;
     default: return false;
   }
 }
@@ -25,9 +38,13 @@ bool serializes_as_void(const node_record& r) {
 bool holds_raw_text(const node_record& r) {
   if (r.kind != node_kind::element || r.ns != element_namespace::html) return false;
   switch (r.name_tag) {
-    case tag::style: case tag::script: case tag::xmp: case tag::iframe: case tag::noembed:
-    case tag::noframes: case tag::plaintext:
-      return true;
+    case tag::style:
+    case tag::script:
+    case tag::xmp:
+    case tag::iframe:
+    case tag::noembed:
+    case tag::noframes:
+    case tag::plaintext: return true;
     default: return false;
   }
 }
@@ -41,9 +58,15 @@ void escape(std::string& out, std::string_view s, bool attribute_mode) {
     std::size_t skip = 1;
     switch (s[i]) {
       case '&': replacement = "&amp;"; break;
-      case '<': if (!attribute_mode) replacement = "&lt;"; break;
-      case '>': if (!attribute_mode) replacement = "&gt;"; break;
-      case '"': if (attribute_mode) replacement = "&quot;"; break;
+      case '<':
+        if (!attribute_mode) replacement = "&lt;";
+        break;
+      case '>':
+        if (!attribute_mode) replacement = "&gt;";
+        break;
+      case '"':
+        if (attribute_mode) replacement = "&quot;";
+        break;
       case '\xC2':
         if (i + 1 < s.size() && s[i + 1] == '\xA0') {
           replacement = "&nbsp;";
@@ -118,7 +141,8 @@ void serialize_children(const document& doc, const detail::tree_access::storage&
           out.push_back('"');
         }
         out.push_back('>');
-        if (!serializes_as_void(r)) stack.push_back({first_serialized_child(doc, c), c, holds_raw_text(r)});
+        if (!serializes_as_void(r))
+          stack.push_back({first_serialized_child(doc, c), c, holds_raw_text(r)});
         break;
       case node_kind::text:
         if (raw) {

@@ -53,8 +53,7 @@ void tokenizer::impl::run_cdata_states() {
         }
         break;
 
-      default:
-        return;
+      default: return;
     }
   }
 }

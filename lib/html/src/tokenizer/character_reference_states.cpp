@@ -96,10 +96,12 @@ void tokenizer::impl::run_character_reference_states() {
 
       case state::hexadecimal_character_reference_start:  // 13.2.5.76
       case state::decimal_character_reference_start:      // 13.2.5.77
-        if (!at_eof() && (state_ == state::hexadecimal_character_reference_start ? infra::is_ascii_hex_digit(*pos_)
-                                                                                 : infra::is_ascii_digit(*pos_))) {
-          state_ = state_ == state::hexadecimal_character_reference_start ? state::hexadecimal_character_reference
-                                                                          : state::decimal_character_reference;
+        if (!at_eof() && (state_ == state::hexadecimal_character_reference_start
+                              ? infra::is_ascii_hex_digit(*pos_)
+                              : infra::is_ascii_digit(*pos_))) {
+          state_ = state_ == state::hexadecimal_character_reference_start
+                       ? state::hexadecimal_character_reference
+                       : state::decimal_character_reference;
         } else {
           parse_error(error::absence_of_digits_in_numeric_character_reference);
           flush_consumed_as_reference_input();
@@ -148,7 +150,8 @@ void tokenizer::impl::run_character_reference_states() {
           parse_error(error::noncharacter_character_reference);
         } else if (code == 0x0D || (infra::is_control(code) && !is_ascii_whitespace(code))) {
           parse_error(error::control_character_reference);
-          if (code >= 0x80 && code <= 0x9F && c1_replacements[code - 0x80] != 0) code = c1_replacements[code - 0x80];
+          if (code >= 0x80 && code <= 0x9F && c1_replacements[code - 0x80] != 0)
+            code = c1_replacements[code - 0x80];
         }
         char utf8[4];
         flush_consumed_as_reference_copy(std::string_view(utf8, infra::encode_utf8(code, utf8)));
@@ -156,8 +159,7 @@ void tokenizer::impl::run_character_reference_states() {
         break;
       }
 
-      default:
-        return;
+      default: return;
     }
   }
 }

@@ -213,8 +213,7 @@ void tokenizer::impl::run_comment_states() {
         }
         break;
 
-      default:
-        return;
+      default: return;
     }
   }
 }

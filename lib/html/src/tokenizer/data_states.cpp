@@ -48,7 +48,8 @@ bool tokenizer::impl::end_tag_name_step() {
 
 // The temporary buffer of the double escape states compared with "script".
 bool tokenizer::impl::temporary_buffer_is_script() const {
-  return infra::ascii_case_insensitive_equal(std::string_view(temporary_start_, pos_ - temporary_start_), "script");
+  return infra::ascii_case_insensitive_equal(
+      std::string_view(temporary_start_, pos_ - temporary_start_), "script");
 }
 
 void tokenizer::impl::run_data_states() {
@@ -120,7 +121,8 @@ void tokenizer::impl::run_data_states() {
         }
         if (*pos_ == '<') {
           less_than_ = pos_++;
-          state_ = state_ == state::rawtext ? state::rawtext_less_than_sign : state::script_data_less_than_sign;
+          state_ = state_ == state::rawtext ? state::rawtext_less_than_sign
+                                            : state::script_data_less_than_sign;
         } else {
           parse_error(error::unexpected_null_character);
           emit_copied_chars(replacement_character);
@@ -147,7 +149,8 @@ void tokenizer::impl::run_data_states() {
       case state::rawtext_less_than_sign:  // 13.2.5.12
         if (!at_eof() && *pos_ == '/') {
           ++pos_;
-          state_ = state_ == state::rcdata_less_than_sign ? state::rcdata_end_tag_open : state::rawtext_end_tag_open;
+          state_ = state_ == state::rcdata_less_than_sign ? state::rcdata_end_tag_open
+                                                          : state::rawtext_end_tag_open;
         } else {
           emit_input_chars(less_than_, 1);
           state_ = state_ == state::rcdata_less_than_sign ? state::rcdata : state::rawtext;
@@ -369,8 +372,7 @@ void tokenizer::impl::run_data_states() {
         }
         break;
 
-      default:
-        return;
+      default: return;
     }
   }
 }

@@ -115,7 +115,8 @@ void tokenizer::impl::run_doctype_states() {
         const char c = *pos_;
         if (is_tab_lf_ff_space(c)) {
           ++pos_;
-          state_ = is_public ? state::before_doctype_public_identifier : state::before_doctype_system_identifier;
+          state_ = is_public ? state::before_doctype_public_identifier
+                             : state::before_doctype_system_identifier;
         } else if (c == '"' || c == '\'') {
           parse_error(is_public ? error::missing_whitespace_after_doctype_public_keyword
                                 : error::missing_whitespace_after_doctype_system_keyword);
@@ -130,7 +131,8 @@ void tokenizer::impl::run_doctype_states() {
                               : state::doctype_system_identifier_single_quoted;
           }
         } else if (c == '>') {
-          parse_error(is_public ? error::missing_doctype_public_identifier : error::missing_doctype_system_identifier);
+          parse_error(is_public ? error::missing_doctype_public_identifier
+                                : error::missing_doctype_system_identifier);
           force_quirks_ = true;
           close_doctype();
         } else {
@@ -161,7 +163,8 @@ void tokenizer::impl::run_doctype_states() {
                               : state::doctype_system_identifier_single_quoted;
           }
         } else if (c == '>') {
-          parse_error(is_public ? error::missing_doctype_public_identifier : error::missing_doctype_system_identifier);
+          parse_error(is_public ? error::missing_doctype_public_identifier
+                                : error::missing_doctype_system_identifier);
           force_quirks_ = true;
           close_doctype();
         } else {
@@ -189,13 +192,15 @@ void tokenizer::impl::run_doctype_states() {
         const char c = *pos_;
         if (c == quote) {
           ++pos_;
-          state_ = is_public ? state::after_doctype_public_identifier : state::after_doctype_system_identifier;
+          state_ = is_public ? state::after_doctype_public_identifier
+                             : state::after_doctype_system_identifier;
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
           id.append(replacement_character);
           ++pos_;
         } else if (c == '>') {
-          parse_error(is_public ? error::abrupt_doctype_public_identifier : error::abrupt_doctype_system_identifier);
+          parse_error(is_public ? error::abrupt_doctype_public_identifier
+                                : error::abrupt_doctype_system_identifier);
           force_quirks_ = true;
           close_doctype();
         } else {
@@ -219,7 +224,8 @@ void tokenizer::impl::run_doctype_states() {
         } else if (c == '>') {
           close_doctype();
         } else if (c == '"' || c == '\'') {
-          if (after) parse_error(error::missing_whitespace_between_doctype_public_and_system_identifiers);
+          if (after)
+            parse_error(error::missing_whitespace_between_doctype_public_and_system_identifiers);
           ++pos_;
           doctype_has_system_id_ = true;
           state_ = c == '"' ? state::doctype_system_identifier_double_quoted
@@ -257,8 +263,7 @@ void tokenizer::impl::run_doctype_states() {
         }
         break;
 
-      default:
-        return;
+      default: return;
     }
   }
 }

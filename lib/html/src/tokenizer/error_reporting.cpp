@@ -24,7 +24,8 @@ std::size_t utf16_units(const char* first, const char* last) noexcept {
   return units;
 }
 
-std::size_t count_line_feeds(const char* first, const char* last, const char** last_line_feed) noexcept {
+std::size_t count_line_feeds(const char* first, const char* last,
+                             const char** last_line_feed) noexcept {
   std::size_t n = 0;
   while (first != last) {
     const void* lf = std::memchr(first, '\n', static_cast<std::size_t>(last - first));
@@ -46,7 +47,8 @@ const char* skip_printable_ascii(const char* first, const char* last) noexcept {
   while (last - first >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
     // Signed compares: bytes from 0x80 up are negative, so below 0x20.
-    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
+    const __m128i outside =
+        _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
     const int mask = _mm_movemask_epi8(outside);
     if (mask != 0) return first + __builtin_ctz(static_cast<unsigned>(mask));
     first += 16;

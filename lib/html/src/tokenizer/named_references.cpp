@@ -21,7 +21,8 @@ constexpr auto alphanumeric = [] {
 // The entry whose name is the input's letters and digits up to and with a
 // ";" right after them, or nullptr.
 const entry* whole_name_match(const char* first, const char* last) noexcept {
-  const std::size_t limit = std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
+  const std::size_t limit =
+      std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
   std::uint32_t h = 2166136261u;
   for (std::size_t n = 0; n != limit; ++n) {
     const auto c = static_cast<unsigned char>(first[n]);
@@ -58,11 +59,13 @@ const entry* longest_prefix_match(const char* first, const char* last) noexcept 
   // every character.
   if (const entry* whole = whole_name_match(first, last)) return whole;
   const entry* best = lo->name.size() == 1 ? lo : nullptr;
-  const std::size_t limit = std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
+  const std::size_t limit =
+      std::min<std::size_t>(longest_name, static_cast<std::size_t>(last - first));
   for (std::size_t depth = 1; depth < limit; ++depth) {
     const int c = static_cast<unsigned char>(first[depth]);
     auto key = [depth](const entry& e) {
-      return e.name.size() > depth ? static_cast<int>(static_cast<unsigned char>(e.name[depth])) : -1;
+      return e.name.size() > depth ? static_cast<int>(static_cast<unsigned char>(e.name[depth]))
+                                   : -1;
     };
     if (hi - lo > 8) {
       lo = std::partition_point(lo, hi, [&](const entry& e) { return key(e) < c; });

@@ -31,7 +31,8 @@ constexpr byte_class plain_attribute_name_byte = [] {
 constexpr byte_class plain_unquoted_value_byte = [] {
   byte_class b;
   for (int i = 0; i != 256; ++i) b.member[i] = true;
-  for (unsigned char c : {'\t', '\n', '\f', ' ', '&', '>', '\0', '"', '\'', '<', '=', '`'}) b.member[c] = false;
+  for (unsigned char c : {'\t', '\n', '\f', ' ', '&', '>', '\0', '"', '\'', '<', '=', '`'})
+    b.member[c] = false;
   return b;
 }();
 
@@ -39,7 +40,8 @@ constexpr byte_class plain_unquoted_value_byte = [] {
 // bytes long, too short for a sixteen-byte search to pay; four bytes a
 // round test the end of the input once for four bytes.
 template <typename Class>
-[[gnu::always_inline]] inline const char* skip(const char* first, const char* last, const Class& plain) noexcept {
+[[gnu::always_inline]] inline const char* skip(const char* first, const char* last,
+                                               const Class& plain) noexcept {
   while (last - first >= 4) {
     if (!plain(first[0])) return first;
     if (!plain(first[1])) return first + 1;
@@ -186,7 +188,8 @@ void tokenizer::impl::run_tag_states() {
           state_ = state::attribute_value_unquoted;
         }
         if (ready_ != nullptr || (state_ != state::attribute_value_double_quoted &&
-                                          state_ != state::attribute_value_single_quoted)) break;
+                                  state_ != state::attribute_value_single_quoted))
+          break;
         [[fallthrough]];
 
       case state::attribute_value_double_quoted:    // 13.2.5.36
@@ -345,8 +348,7 @@ void tokenizer::impl::run_tag_states() {
         break;
       }
 
-      default:
-        return;
+      default: return;
     }
   }
 }

@@ -17,7 +17,10 @@ class text_run {
   // A moved buffer may hold its text in itself (a short string), so a move
   // points the view at its new place.
   text_run(text_run&& other) noexcept
-      : first_(other.first_), size_(other.size_), owned_(other.owned_), buffer_(std::move(other.buffer_)) {
+      : first_(other.first_),
+        size_(other.size_),
+        owned_(other.owned_),
+        buffer_(std::move(other.buffer_)) {
     if (owned_) sync();
   }
   text_run& operator=(text_run&& other) noexcept {

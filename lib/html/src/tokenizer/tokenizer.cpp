@@ -82,7 +82,9 @@ tokenizer::impl::impl(std::string_view input) {
   // 13.2.3.5 Preprocessing the input stream: CR LF and lone CR become LF.
   // Done once up front, so no state ever sees a CR and runs stay views into
   // one buffer; input without CR is used in place.
-  const char* cr = input.empty() ? nullptr : static_cast<const char*>(std::memchr(input.data(), '\r', input.size()));
+  const char* cr = input.empty()
+                       ? nullptr
+                       : static_cast<const char*>(std::memchr(input.data(), '\r', input.size()));
   if (cr != nullptr) {
     const char* first = input.data();
     const char* last = first + input.size();
@@ -194,7 +196,7 @@ bool tokenizer::impl::insert_name(std::size_t index) {
   }
   const std::string_view name = slots_[index].name.view();
   const std::size_t mask = name_table_.size() - 1;
-  for (std::size_t h = std::hash<std::string_view>{}(name) & mask;; h = (h + 1) & mask) {
+  for (std::size_t h = std::hash<std::string_view>{}(name)&mask;; h = (h + 1) & mask) {
     const std::uint32_t entry = name_table_[h];
     if (entry == 0) {
       name_table_[h] = static_cast<std::uint32_t>(index + 1);
@@ -224,7 +226,8 @@ void tokenizer::impl::emit_tag() {
     std::size_t kept = attribute_count_;
     if (kept != 0 && slots_[kept - 1].dropped) --kept;
     if (attributes_out_.size() < kept) attributes_out_.resize(kept);
-    for (std::size_t i = 0; i != kept; ++i) attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};
+    for (std::size_t i = 0; i != kept; ++i)
+      attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};
     out_.attributes = std::span<const attribute_token>(attributes_out_.data(), kept);
     if (tag_name_.is_input_view()) {
       last_start_tag_ = out_.name;

@@ -237,18 +237,22 @@ constexpr bool family_ranges_hold() noexcept {
   }
   return true;
 }
-static_assert(family_ranges_hold(), "the states of a family must be contiguous in enum state, in family order");
+static_assert(family_ranges_hold(),
+              "the states of a family must be contiguous in enum state, in family order");
 
 inline constexpr std::string_view replacement_character = infra::replacement_character_utf8;
 
 // "U+0009 TAB, U+000A LF, U+000C FF, U+0020 SPACE": U+000D never reaches
 // the state machine, newline normalisation has removed it.
-constexpr bool is_tab_lf_ff_space(char c) noexcept { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
+constexpr bool is_tab_lf_ff_space(char c) noexcept {
+  return c == '\t' || c == '\n' || c == '\f' || c == ' ';
+}
 
 // Whether two attribute names are the same: most that differ already do in
 // their length or first byte, which spares the call to memcmp.
 inline bool same_name(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+  return a.size() == b.size() &&
+         (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
 struct attribute_slot {
@@ -278,7 +282,9 @@ struct tokenizer::impl {
   bool temporary_buffer_is_script() const;
 
   bool at_eof() const noexcept { return pos_ == end_; }
-  std::string_view rest() const noexcept { return {pos_, static_cast<std::size_t>(end_ - pos_)}; }  // from pos_ on
+  std::string_view rest() const noexcept {
+    return {pos_, static_cast<std::size_t>(end_ - pos_)};
+  }  // from pos_ on
 
   // A parse error at the current input character, or at `at`: counted, and
   // reported when there is a sink. Errors at the end of the input are at
@@ -301,14 +307,16 @@ struct tokenizer::impl {
     self_closing_ = false;
     tag_name_.clear();
     attribute_count_ = 0;
-    if (names_seen_count_ != 0) [[unlikely]] clear_name_table();
+    if (names_seen_count_ != 0) [[unlikely]]
+      clear_name_table();
   }
   // After a tag with many attributes (see name_table_).
   [[gnu::noinline]] void clear_name_table();
   void start_attribute() {
     // A dropped duplicate's slot is taken over by the next attribute.
     if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
-    if (attribute_count_ == slots_.size()) [[unlikely]] add_slot();
+    if (attribute_count_ == slots_.size()) [[unlikely]]
+      add_slot();
     tokenization::attribute_slot& slot = slots_[attribute_count_++];
     slot.name.clear();
     slot.value.clear();
@@ -343,7 +351,9 @@ struct tokenizer::impl {
   [[gnu::noinline]] void check_duplicate_in_table();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
-  tokenization::attribute_slot& current_attribute() noexcept { return slots_[attribute_count_ - 1]; }
+  tokenization::attribute_slot& current_attribute() noexcept {
+    return slots_[attribute_count_ - 1];
+  }
 
   // Comments and DOCTYPEs.
   void create_comment() { comment_.clear(); }
@@ -388,7 +398,9 @@ struct tokenizer::impl {
   // started at is worked out only for an error.
   const char* token_start_ = nullptr;
   const char* chars_start_ = nullptr;
-  const char* handed_token_start() const noexcept { return ready_ == &chars_ ? chars_start_ : token_start_; }
+  const char* handed_token_start() const noexcept {
+    return ready_ == &chars_ ? chars_start_ : token_start_;
+  }
   // The last start tag's name: a view into the input where its name is one,
   // else into `last_start_tag_copy_`.
   std::string_view last_start_tag_;

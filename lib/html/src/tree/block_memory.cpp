@@ -13,7 +13,9 @@ std::size_t round_to_pages(std::size_t bytes) {
 
 void* allocate(std::size_t bytes) { return std::malloc(round_to_pages(bytes)); }
 
-void* reallocate(void* block, std::size_t new_bytes) { return std::realloc(block, round_to_pages(new_bytes)); }
+void* reallocate(void* block, std::size_t new_bytes) {
+  return std::realloc(block, round_to_pages(new_bytes));
+}
 
 void release(void* block) { std::free(block); }
 

@@ -39,7 +39,8 @@ class block_array {
   block_array(const block_array&) = delete;
   block_array& operator=(const block_array&) = delete;
   block_array(block_array&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
+      : data_(std::exchange(o.data_, nullptr)),
+        size_(std::exchange(o.size_, 0)),
         capacity_(std::exchange(o.capacity_, 0)) {}
   block_array& operator=(block_array&& o) noexcept {
     if (this != &o) {
@@ -55,7 +56,8 @@ class block_array {
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
     std::size_t bytes = block_memory::round_to_pages(n * sizeof(T));
-    void* p = data_ == nullptr ? block_memory::allocate(bytes) : block_memory::reallocate(data_, bytes);
+    void* p =
+        data_ == nullptr ? block_memory::allocate(bytes) : block_memory::reallocate(data_, bytes);
     if (p == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(p);
     capacity_ = bytes / sizeof(T);

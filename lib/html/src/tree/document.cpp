@@ -48,7 +48,8 @@ const std::string_view* document::attribute_value(node_id n, std::string_view na
 
 node_id document::template_contents(node_id n) const {
   const node_record& r = s_->nodes[n];
-  if (r.kind != node_kind::element || r.name_tag != tag::template_ || r.ns != element_namespace::html) {
+  if (r.kind != node_kind::element || r.name_tag != tag::template_ ||
+      r.ns != element_namespace::html) {
     return no_node;
   }
   return r.first_child;
@@ -92,8 +93,7 @@ std::string_view describe(parse_error error) {
   switch (error) {
     case parse_error::input_too_large:
       return "the text is 4 GiB (2^32 bytes) or longer, more than the parser accepts";
-    case parse_error::out_of_memory:
-      return "out of memory";
+    case parse_error::out_of_memory: return "out of memory";
   }
   return "parse error";
 }

@@ -2,14 +2,14 @@
 // attributes and an arena of string bytes. Nothing here allocates per node.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "html/html.h"
@@ -63,7 +63,8 @@ class string_arena {
   }
 
   char* allocate(std::size_t n) {
-    if (n > left_) [[unlikely]] grow(n);
+    if (n > left_) [[unlikely]]
+      grow(n);
     char* p = cursor_;
     cursor_ += n;
     left_ -= n;
@@ -90,7 +91,8 @@ class string_arena {
     size = block_memory::round_to_pages(size);
     // Room for the entry first: a block allocated and then not recorded,
     // because recording it ran out of memory, would never be released.
-    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.empty() ? 8 : blocks_.capacity() * 2);
+    if (blocks_.size() == blocks_.capacity())
+      blocks_.reserve(blocks_.empty() ? 8 : blocks_.capacity() * 2);
     char* p = static_cast<char*>(block_memory::allocate(size));
     if (p == nullptr) throw std::bad_alloc();
     blocks_.push_back(p);

@@ -20,7 +20,8 @@ std::uint64_t active_formatting_list::element_signature(node_id n) const {
   std::uint64_t attributes = 0;
   for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
     const attribute& a = attrs_[r.attributes.begin + i];
-    attributes += mix(mix(0xcbf29ce484222325ull + static_cast<std::uint64_t>(a.ns), a.name), a.value);
+    attributes +=
+        mix(mix(0xcbf29ce484222325ull + static_cast<std::uint64_t>(a.ns), a.name), a.value);
   }
   return (h ^ (attributes * 0x9e3779b97f4a7c15ull) ^ r.attributes.count) | 1;
 }
@@ -62,7 +63,8 @@ bool active_formatting_list::same_name_namespace_and_attributes(node_id a, node_
 void active_formatting_list::mark(node_id element) {
   // Marks for every node id up to the reserved room at once, rather than
   // growing a node at a time.
-  if (element >= listed_.size()) listed_.resize(std::max<std::size_t>(element + 1, listed_.capacity()));
+  if (element >= listed_.size())
+    listed_.resize(std::max<std::size_t>(element + 1, listed_.capacity()));
   listed_[element] = 1;
 }
 
@@ -80,7 +82,8 @@ void active_formatting_list::erase(std::size_t index) {
   listed_[e.element] = 0;
   --name_counts_[static_cast<std::size_t>(nodes_[e.element].name_tag)];
   if (e.signature == 0) return;
-  if (auto it = signature_counts_.find(e.signature); it != signature_counts_.end() && --it->second == 0) {
+  if (auto it = signature_counts_.find(e.signature);
+      it != signature_counts_.end() && --it->second == 0) {
     signature_counts_.erase(it);
   }
 }
@@ -150,7 +153,8 @@ void active_formatting_list::replace(std::size_t index, node_id clone) {
 }
 
 void active_formatting_list::insert(std::size_t index, node_id element) {
-  add(index, element, signed_[static_cast<std::size_t>(nodes_[element].name_tag)] ? element_signature(element) : 0);
+  add(index, element,
+      signed_[static_cast<std::size_t>(nodes_[element].name_tag)] ? element_signature(element) : 0);
 }
 
 }  // namespace html

@@ -75,13 +75,15 @@ class active_formatting_list {
   const block_array<attribute>& attrs_;
   std::vector<entry> entries_;
   std::vector<std::uint8_t> listed_;  // per node id: in the list
-  std::unordered_map<std::uint64_t, std::uint32_t> signature_counts_;  // signed entries per signature
+  std::unordered_map<std::uint64_t, std::uint32_t>
+      signature_counts_;  // signed entries per signature
   // The clause needs three equal entries, so it cannot apply while fewer
   // than three entries share a name: elements are signed (their attributes
   // hashed) only once three of their name stood in the list at once. A
   // name stays signed for the rest of the parse, so each entry is signed
   // at most once.
-  std::array<std::uint32_t, static_cast<std::size_t>(tag::count_)> name_counts_{};  // entries per name
+  std::array<std::uint32_t, static_cast<std::size_t>(tag::count_)>
+      name_counts_{};  // entries per name
   std::array<bool, static_cast<std::size_t>(tag::count_)> signed_{};
 };
 

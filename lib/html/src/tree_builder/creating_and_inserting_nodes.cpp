@@ -83,7 +83,8 @@ node_id tree_builder::clone_element(node_id original) {
   return n;
 }
 
-void tree_builder::add_missing_attributes(node_id element, std::span<const attribute_token> attributes) {
+void tree_builder::add_missing_attributes(node_id element,
+                                          std::span<const attribute_token> attributes) {
   for (const attribute_token& a : attributes) {
     node_record& r = st_.nodes[element];
     bool present = false;
@@ -99,12 +100,13 @@ void tree_builder::add_missing_attributes(node_id element, std::span<const attri
     if (r.attributes.count != 0 && r.attributes.begin + r.attributes.count != st_.attrs.size()) {
       std::uint32_t begin = r.attributes.begin;
       r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
-      for (std::uint32_t i = 0; i < r.attributes.count; ++i) st_.attrs.push_back(st_.attrs[begin + i]);
+      for (std::uint32_t i = 0; i < r.attributes.count; ++i)
+        st_.attrs.push_back(st_.attrs[begin + i]);
     } else if (r.attributes.count == 0) {
       r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
     }
-    st_.attrs.push_back(attribute{st_.strings.copy(a.name), st_.strings.copy(a.value),
-                                  attribute_namespace::none});
+    st_.attrs.push_back(
+        attribute{st_.strings.copy(a.name), st_.strings.copy(a.value), attribute_namespace::none});
     ++r.attributes.count;
   }
 }

@@ -192,13 +192,16 @@ std::string_view find_adjusted(const name_pair (&table)[N], const first_letter_i
 
 }  // namespace
 
-std::string_view adjusted_svg_tag_name(std::string_view name) { return find_adjusted(svg_tag_names, svg_tag_names_index, name); }
+std::string_view adjusted_svg_tag_name(std::string_view name) {
+  return find_adjusted(svg_tag_names, svg_tag_names_index, name);
+}
 
 void tree_builder::adjust_svg_attributes(node_id element) {
   node_record& r = st_.nodes[element];
   for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
     attribute& a = st_.attrs[r.attributes.begin + i];
-    std::string_view adjusted = find_adjusted(svg_attribute_names, svg_attribute_names_index, a.name);
+    std::string_view adjusted =
+        find_adjusted(svg_attribute_names, svg_attribute_names_index, a.name);
     if (!adjusted.empty()) a.name = adjusted;
   }
 }

@@ -10,7 +10,8 @@ namespace html {
 void open_element_stack::account_unknown(std::string_view local_name, int delta) {
   if (delta > 0) {
     ++unknown_counts_[local_name];
-  } else if (auto it = unknown_counts_.find(local_name); it != unknown_counts_.end() && --it->second == 0) {
+  } else if (auto it = unknown_counts_.find(local_name);
+             it != unknown_counts_.end() && --it->second == 0) {
     unknown_counts_.erase(it);
   }
 }
@@ -101,7 +102,8 @@ bool open_element_stack::has_in_specific_scope(tag t, scope kind) const {
         continue;
       }
       if (tag_sets::has(r.name_tag, tag_sets::scope_boundary)) return false;
-      if (kind == scope::list_item && (r.name_tag == tag::ol || r.name_tag == tag::ul)) return false;
+      if (kind == scope::list_item && (r.name_tag == tag::ol || r.name_tag == tag::ul))
+        return false;
       if (kind == scope::button && r.name_tag == tag::button) return false;
     } else if (kind != scope::table && tag_sets::is_special(r.ns, r.name_tag)) {
       // The MathML and SVG boundaries are exactly their special elements.
@@ -156,7 +158,9 @@ void open_element_stack::generate_implied_end_tags(tag except) {
 void open_element_stack::generate_all_implied_end_tags_thoroughly() {
   while (!elements_.empty()) {
     const node_record& r = nodes_[elements_.back()];
-    if (r.ns != element_namespace::html || !tag_sets::has(r.name_tag, tag_sets::implied_end_thorough)) return;
+    if (r.ns != element_namespace::html ||
+        !tag_sets::has(r.name_tag, tag_sets::implied_end_thorough))
+      return;
     pop();
   }
 }

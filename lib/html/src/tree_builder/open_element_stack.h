@@ -94,11 +94,15 @@ class open_element_stack {
 
   // "Clear the stack back to a table context" (13.2.6.4.9), "to a table
   // body context" (13.2.6.4.13), "to a table row context" (13.2.6.4.14).
-  void clear_back_to_table_context() { pop_while_current_is_not({tag::table, tag::template_, tag::html}); }
+  void clear_back_to_table_context() {
+    pop_while_current_is_not({tag::table, tag::template_, tag::html});
+  }
   void clear_back_to_table_body_context() {
     pop_while_current_is_not({tag::tbody, tag::tfoot, tag::thead, tag::template_, tag::html});
   }
-  void clear_back_to_table_row_context() { pop_while_current_is_not({tag::tr, tag::template_, tag::html}); }
+  void clear_back_to_table_row_context() {
+    pop_while_current_is_not({tag::tr, tag::template_, tag::html});
+  }
 
  private:
   enum class scope : std::uint8_t { plain, list_item, button, table };
@@ -112,7 +116,8 @@ class open_element_stack {
   // Marks n open (+1) or not (-1), and counts it by name.
   void account(node_id n, int delta) {
     if (delta > 0) {
-      if (n >= open_.size()) [[unlikely]] mark_open_beyond_room(n);
+      if (n >= open_.size()) [[unlikely]]
+        mark_open_beyond_room(n);
       open_[n] = 1;
     } else {
       open_[n] = 0;
@@ -120,7 +125,8 @@ class open_element_stack {
     const node_record& r = nodes_[n];
     if (r.ns != element_namespace::html) return;
     counts_[static_cast<std::size_t>(r.name_tag)] += static_cast<std::uint32_t>(delta);
-    if (r.name_tag == tag::unknown) [[unlikely]] account_unknown(r.str, delta);
+    if (r.name_tag == tag::unknown) [[unlikely]]
+      account_unknown(r.str, delta);
   }
   [[gnu::noinline]] void mark_open_beyond_room(node_id n);
   [[gnu::noinline]] void account_unknown(std::string_view local_name, int delta);
@@ -128,7 +134,8 @@ class open_element_stack {
   const block_array<node_record>& nodes_;
   std::vector<node_id> elements_;
   std::vector<std::uint8_t> open_;  // per node id: on the stack
-  std::array<std::uint32_t, static_cast<std::size_t>(tag::count_)> counts_{};  // open HTML elements per name
+  std::array<std::uint32_t, static_cast<std::size_t>(tag::count_)>
+      counts_{};  // open HTML elements per name
   std::unordered_map<std::string_view, std::uint32_t> unknown_counts_;  // and per other local name
   tag watched_ = tag::unknown;
   void (*hook_)(void*, node_id) = nullptr;

@@ -71,14 +71,16 @@ constexpr std::string_view quirky_public_prefixes[] = {
 quirks_mode tree_builder::doctype_quirks(const token& t) const {
   std::string_view pub = t.has_public_id ? t.public_id : std::string_view{};
   std::string_view sys = t.system_id;
-  auto public_is = [pub](std::string_view id) { return infra::ascii_case_insensitive_equal(pub, id); };
+  auto public_is = [pub](std::string_view id) {
+    return infra::ascii_case_insensitive_equal(pub, id);
+  };
   auto public_starts = [pub](std::string_view prefix) {
     return infra::starts_with_ascii_case_insensitive(pub, prefix);
   };
   if (t.force_quirks || !t.has_name || t.name != "html") return quirks_mode::quirks;
   if (t.has_public_id) {
-    if (public_is("-//W3O//DTD W3 HTML Strict 3.0//EN//") || public_is("-/W3C/DTD HTML 4.0 Transitional/EN") ||
-        public_is("HTML")) {
+    if (public_is("-//W3O//DTD W3 HTML Strict 3.0//EN//") ||
+        public_is("-/W3C/DTD HTML 4.0 Transitional/EN") || public_is("HTML")) {
       return quirks_mode::quirks;
     }
     for (std::string_view prefix : quirky_public_prefixes) {
@@ -89,8 +91,8 @@ quirks_mode tree_builder::doctype_quirks(const token& t) const {
       return quirks_mode::quirks;
     }
   }
-  if (t.has_system_id &&
-      infra::ascii_case_insensitive_equal(sys, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+  if (t.has_system_id && infra::ascii_case_insensitive_equal(
+                             sys, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
     return quirks_mode::quirks;
   }
   if (t.has_public_id) {

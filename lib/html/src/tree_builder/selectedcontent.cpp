@@ -17,7 +17,8 @@ void tree_builder::option_popped(void* builder, node_id option) {
 void tree_builder::maybe_clone_option_into_selectedcontent(node_id option) {
   if (!has_selectedcontent_) return;
   node_id select = rec(option).parent;
-  while (select != no_node && !(rec(select).kind == node_kind::element && is_html(select, tag::select))) {
+  while (select != no_node &&
+         !(rec(select).kind == node_kind::element && is_html(select, tag::select))) {
     select = rec(select).parent;
   }
   if (select == no_node) return;

@@ -66,7 +66,8 @@ constexpr bool is_special(element_namespace ns, tag t) {
     case element_namespace::mathml:
       return t == tag::mi || t == tag::mo || t == tag::mn || t == tag::ms || t == tag::mtext ||
              t == tag::annotation_xml;
-    case element_namespace::svg: return t == tag::foreign_object || t == tag::desc || t == tag::title;
+    case element_namespace::svg:
+      return t == tag::foreign_object || t == tag::desc || t == tag::title;
   }
   return false;
 }
@@ -78,7 +79,8 @@ constexpr bool is_mathml_text_integration_point(element_namespace ns, tag t) {
 }
 
 constexpr bool is_heading(tag t) {
-  return t == tag::h1 || t == tag::h2 || t == tag::h3 || t == tag::h4 || t == tag::h5 || t == tag::h6;
+  return t == tag::h1 || t == tag::h2 || t == tag::h3 || t == tag::h4 || t == tag::h5 ||
+         t == tag::h6;
 }
 
 }  // namespace html::tag_sets

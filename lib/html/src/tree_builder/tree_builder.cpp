@@ -42,9 +42,11 @@ void tree_builder::run_fragment(std::string_view context_name, element_namespace
     switch (context_tag) {
       case tag::title:
       case tag::textarea: tok_.set_state(tokenizer_state::rcdata); break;
-      case tag::style: case tag::xmp: case tag::iframe: case tag::noembed: case tag::noframes:
-        tok_.set_state(tokenizer_state::rawtext);
-        break;
+      case tag::style:
+      case tag::xmp:
+      case tag::iframe:
+      case tag::noembed:
+      case tag::noframes: tok_.set_state(tokenizer_state::rawtext); break;
       case tag::script: tok_.set_state(tokenizer_state::script_data); break;
       case tag::noscript:
         if (scripting_) tok_.set_state(tokenizer_state::rawtext);
@@ -136,7 +138,8 @@ void tree_builder::unexpected_token(const tree_token& t) {
     case token_kind::end_of_file: parse_error(parse_error_code::unclosed_element); return;
     case token_kind::characters:
     case token_kind::comment:  // never an error; here for completeness
-      parse_error(parse_error_code::unexpected_character, t.data.data() + leading_whitespace(t.data));
+      parse_error(parse_error_code::unexpected_character,
+                  t.data.data() + leading_whitespace(t.data));
       return;
   }
 }
@@ -146,9 +149,23 @@ void tree_builder::check_for_unclosed_elements() {
     const node_record& r = rec(n);
     if (r.ns == element_namespace::html) {
       switch (r.name_tag) {
-        case tag::dd: case tag::dt: case tag::li: case tag::optgroup: case tag::option: case tag::p:
-        case tag::rb: case tag::rp: case tag::rt: case tag::rtc: case tag::tbody: case tag::td:
-        case tag::tfoot: case tag::th: case tag::thead: case tag::tr: case tag::body:
+        case tag::dd:
+        case tag::dt:
+        case tag::li:
+        case tag::optgroup:
+        case tag::option:
+        case tag::p:
+        case tag::rb:
+        case tag::rp:
+        case tag::rt:
+        case tag::rtc:
+        case tag::tbody:
+        case tag::td:
+        case tag::tfoot:
+        case tag::th:
+        case tag::thead:
+        case tag::tr:
+        case tag::body:
         case tag::html: continue;
         default: break;
       }
@@ -163,7 +180,8 @@ bool tree_builder::use_insertion_mode_rules(const tree_token& t) const {
   node_id n = adjusted_current_node();
   if (is_html_element(n)) return true;
   if (is_mathml_text_integration_point(n)) {
-    if (t.kind == token_kind::start_tag && t.id != tag::mglyph && t.id != tag::malignmark) return true;
+    if (t.kind == token_kind::start_tag && t.id != tag::mglyph && t.id != tag::malignmark)
+      return true;
     if (t.kind == token_kind::characters) return true;
   }
   const node_record& r = rec(n);
@@ -212,7 +230,6 @@ void tree_builder::process_in(insertion_mode m, tree_token& t) {
   }
 }
 
-
 node_id tree_builder::adjusted_current_node() const {
   if (context_ != no_node && open_.size() == 1) return context_;
   return open_.current_node();
@@ -253,7 +270,8 @@ void tree_builder::reset_insertion_mode() {
         case tag::body: mode_ = insertion_mode::in_body; return;
         case tag::frameset: mode_ = insertion_mode::in_frameset; return;
         case tag::html:
-          mode_ = head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
+          mode_ =
+              head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
           return;
         default: break;
       }
@@ -265,7 +283,6 @@ void tree_builder::reset_insertion_mode() {
   }
   mode_ = insertion_mode::in_body;
 }
-
 
 bool tree_builder::is_html_integration_point(node_id n) const {
   const node_record& r = rec(n);

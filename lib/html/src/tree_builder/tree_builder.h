@@ -87,7 +87,10 @@ class tree_builder {
   void run_loop();
   void process(tree_token& t);                       // 13.2.6 tree construction dispatcher
   void process_in(insertion_mode m, tree_token& t);  // "using the rules for" mode m
-  void reprocess(insertion_mode m, tree_token& t) { mode_ = m; process(t); }
+  void reprocess(insertion_mode m, tree_token& t) {
+    mode_ = m;
+    process(t);
+  }
   bool use_insertion_mode_rules(const tree_token& t) const;
   node_id adjusted_current_node() const;
   void reset_insertion_mode();  // 13.2.4.1 "reset the insertion mode appropriately"
@@ -159,7 +162,8 @@ class tree_builder {
   // For the rules that begin "if the stack of open elements does not have
   // ... in scope [or another condition], this is a parse error; ignore the
   // token": true, after reporting `error`, when the token is to be ignored.
-  bool ignored_unless(bool in_scope, parse_error_code error = parse_error_code::unexpected_end_tag) {
+  bool ignored_unless(bool in_scope,
+                      parse_error_code error = parse_error_code::unexpected_end_tag) {
     if (in_scope) return false;
     parse_error(error);
     return true;
@@ -176,7 +180,8 @@ class tree_builder {
                          std::span<const attribute_token> attributes);
   node_id create_element_for_token(const tree_token& t, element_namespace ns);
   node_id clone_element(node_id original);  // same name, namespace and attributes
-  node_id create_doctype(std::string_view name, std::string_view public_id, std::string_view system_id);
+  node_id create_doctype(std::string_view name, std::string_view public_id,
+                         std::string_view system_id);
   void add_missing_attributes(node_id element, std::span<const attribute_token> attributes);
   insertion_place appropriate_place(node_id override_target = no_node) const {
     const node_id target = override_target != no_node ? override_target : open_.current_node();
@@ -190,7 +195,8 @@ class tree_builder {
   void append_child(node_id parent, node_id n);
   void detach(node_id n);
   node_id insert_html_element(const tree_token& t);
-  node_id insert_foreign_element(const tree_token& t, element_namespace ns, bool only_add_to_stack = false);
+  node_id insert_foreign_element(const tree_token& t, element_namespace ns,
+                                 bool only_add_to_stack = false);
   // A MathML or SVG start tag: the element, its attributes adjusted, popped
   // at once when the tag is self-closing.
   void insert_foreign_start_tag(const tree_token& t, element_namespace ns);
@@ -226,7 +232,9 @@ class tree_builder {
     return r.name_tag == t && r.ns == element_namespace::html;
   }
   bool is_html_element(node_id n) const { return st_.nodes[n].ns == element_namespace::html; }
-  bool current_node_is(tag t) const { return is_html(open_.current_node(), t); }  // an HTML element t
+  bool current_node_is(tag t) const {
+    return is_html(open_.current_node(), t);
+  }  // an HTML element t
   bool is_special(node_id n) const { return tag_sets::is_special(rec(n).ns, rec(n).name_tag); }
   bool is_mathml_text_integration_point(node_id n) const {
     return tag_sets::is_mathml_text_integration_point(rec(n).ns, rec(n).name_tag);

@@ -24,7 +24,8 @@ namespace http {
 using resolve_result = std::expected<std::vector<std::string>, std::string>;
 // Stands in for getaddrinfo, e.g. to pin a name to a test address; called
 // off the driving thread as getaddrinfo is.
-using stand_in_resolver = std::function<resolve_result(const std::string& host, std::uint16_t port)>;
+using stand_in_resolver =
+    std::function<resolve_result(const std::string& host, std::uint16_t port)>;
 // get() with names resolved by `resolver` (by getaddrinfo when it is empty).
 std::expected<response, failure> get(const url::url_record& address, const client_options& options,
                                      const stand_in_resolver& resolver);

@@ -22,7 +22,9 @@ constexpr bool is_ascii_lower_alpha(char c) noexcept { return c >= 'a' && c <= '
 constexpr bool is_ascii_alpha(char c) noexcept {
   return is_ascii_upper_alpha(c) || is_ascii_lower_alpha(c);
 }
-constexpr bool is_ascii_alphanumeric(char c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
+constexpr bool is_ascii_alphanumeric(char c) noexcept {
+  return is_ascii_alpha(c) || is_ascii_digit(c);
+}
 constexpr bool is_ascii_hex_digit(char c) noexcept {
   return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -50,12 +52,15 @@ constexpr bool ascii_case_insensitive_equal(std::string_view a, std::string_view
   }
   return true;
 }
-constexpr bool starts_with_ascii_case_insensitive(std::string_view s, std::string_view prefix) noexcept {
-  return s.size() >= prefix.size() && ascii_case_insensitive_equal(s.substr(0, prefix.size()), prefix);
+constexpr bool starts_with_ascii_case_insensitive(std::string_view s,
+                                                  std::string_view prefix) noexcept {
+  return s.size() >= prefix.size() &&
+         ascii_case_insensitive_equal(s.substr(0, prefix.size()), prefix);
 }
 
 // "Strip leading and trailing ASCII whitespace".
-constexpr std::string_view strip_leading_and_trailing_ascii_whitespace(std::string_view s) noexcept {
+constexpr std::string_view strip_leading_and_trailing_ascii_whitespace(
+    std::string_view s) noexcept {
   while (!s.empty() && is_ascii_whitespace(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_ascii_whitespace(s.back())) s.remove_suffix(1);
   return s;
@@ -78,7 +83,9 @@ constexpr bool is_noncharacter(char32_t cp) noexcept {
   return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 constexpr bool is_c0_control(char32_t cp) noexcept { return cp <= 0x1F; }
-constexpr bool is_control(char32_t cp) noexcept { return is_c0_control(cp) || (cp >= 0x7F && cp <= 0x9F); }
+constexpr bool is_control(char32_t cp) noexcept {
+  return is_c0_control(cp) || (cp >= 0x7F && cp <= 0x9F);
+}
 
 // UTF-8 (WHATWG Encoding, section 8.1), once for every library here.
 //
@@ -131,15 +138,19 @@ struct utf8_sequence {
 // forms, surrogates and values past U+10FFFF; the others are any
 // continuation byte (80..BF). Always inlined: the validator, which wants
 // only the length, then loses the code point's arithmetic.
-[[gnu::always_inline]] constexpr utf8_sequence decode_utf8_sequence(std::string_view bytes,
-                                             utf8_form form = utf8_form::strict) noexcept {
+[[gnu::always_inline]] constexpr utf8_sequence decode_utf8_sequence(
+    std::string_view bytes, utf8_form form = utf8_form::strict) noexcept {
   const std::size_t size = bytes.size();
-  const auto byte = [bytes](std::size_t i) -> char32_t { return static_cast<unsigned char>(bytes[i]); };
+  const auto byte = [bytes](std::size_t i) -> char32_t {
+    return static_cast<unsigned char>(bytes[i]);
+  };
   const auto in_range = [&](std::size_t i, char32_t lower, char32_t upper) {
     return i < size && byte(i) >= lower && byte(i) <= upper;
   };
   const auto continuation = [&](std::size_t i) { return i < size && (byte(i) & 0xC0) == 0x80; };
-  constexpr auto error = [](std::size_t length) { return utf8_sequence{replacement_character, length, false}; };
+  constexpr auto error = [](std::size_t length) {
+    return utf8_sequence{replacement_character, length, false};
+  };
   const char32_t lead = byte(0);
   if (lead < 0x80) return {lead, 1, true};
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -159,7 +170,8 @@ struct utf8_sequence {
     if (!in_range(1, lower, upper)) return error(1);
     if (!continuation(2)) return error(2);
     if (!continuation(3)) return error(3);
-    return {(lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4, true};
+    return {(lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F),
+            4, true};
   }
   return error(1);
 }
@@ -168,7 +180,9 @@ struct utf8_sequence {
 // (no overlong forms, no surrogates, nothing past U+10FFFF, no sequence cut
 // short). ASCII is skipped sixteen bytes at a time.
 std::size_t valid_utf8_prefix(std::string_view bytes) noexcept;
-inline bool is_utf8(std::string_view bytes) noexcept { return valid_utf8_prefix(bytes) == bytes.size(); }
+inline bool is_utf8(std::string_view bytes) noexcept {
+  return valid_utf8_prefix(bytes) == bytes.size();
+}
 
 // The Encoding Standard's "UTF-8 decode without BOM" (section 6), the
 // output handed over as it is made: `run(view)` for each stretch of `bytes`

@@ -20,8 +20,7 @@ constexpr std::int32_t end_issue_number = 2956;  // exclusive: 2955 is the last
 constexpr std::string_view site_host = "github.com";
 // "https://" + site_host + the repository's issues path, up to the slash
 // before the number.
-constexpr std::string_view issue_page_address_prefix =
-    "https://github.com/QORB/Ember-net/issues/";
+constexpr std::string_view issue_page_address_prefix = "https://github.com/QORB/Ember-net/issues/";
 static_assert(issue_page_address_prefix.substr(8, site_host.size()) == site_host);
 
 // The prefix followed by n in decimal: no sign, leading zeros or grouping.
@@ -46,8 +45,7 @@ class scan_steps {
   virtual std::expected<std::string, step_error> fetch(std::string_view address) = 0;
   // Judges the page (the text is handed over for good) and writes the
   // issue's finding line through `out` when it is a finding.
-  virtual std::expected<void, step_error> judge(std::int32_t issue_number,
-                                                std::string page_text,
+  virtual std::expected<void, step_error> judge(std::int32_t issue_number, std::string page_text,
                                                 standard_output& out) = 0;
 };
 

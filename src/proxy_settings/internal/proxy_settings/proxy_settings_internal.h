@@ -115,10 +115,9 @@ inline constexpr std::array<std::string_view, 10> trust_store_bundle_names = {
 // is set and names an existing path is kept (not returned); otherwise the
 // candidate directories are walked. What is returned is what the probe
 // found and must be written; what it did not find stays none.
-trust_store_locations probe_trust_store(
-    const std::optional<std::string>& cert_file_variable,
-    const std::optional<std::string>& cert_dir_variable,
-    const std::function<bool(const std::string& path)>& exists);
+trust_store_locations probe_trust_store(const std::optional<std::string>& cert_file_variable,
+                                        const std::optional<std::string>& cert_dir_variable,
+                                        const std::function<bool(const std::string& path)>& exists);
 
 // The probe over the process's environment and file system: writes
 // SSL_CERT_FILE and SSL_CERT_DIR for what it found. Part of

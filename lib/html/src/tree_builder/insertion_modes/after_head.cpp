@@ -22,8 +22,16 @@ void tree_builder::after_head(tree_token& t) {
           insert_html_element(t);
           mode_ = insertion_mode::in_frameset;
           return;
-        case tag::base: case tag::basefont: case tag::bgsound: case tag::link: case tag::meta:
-        case tag::noframes: case tag::script: case tag::style: case tag::template_: case tag::title:
+        case tag::base:
+        case tag::basefont:
+        case tag::bgsound:
+        case tag::link:
+        case tag::meta:
+        case tag::noframes:
+        case tag::script:
+        case tag::style:
+        case tag::template_:
+        case tag::title:
           parse_error(parse_error_code::unexpected_start_tag);
           open_.push(head_element_);
           in_head(t);

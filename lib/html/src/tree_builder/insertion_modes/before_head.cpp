@@ -24,7 +24,8 @@ void tree_builder::before_head(tree_token& t) {
       break;
     case token_kind::end_tag:
       // "head", "body", "html" and "br" act as anything else.
-      if (ignored_unless(t.id == tag::head || t.id == tag::body || t.id == tag::html || t.id == tag::br)) {
+      if (ignored_unless(t.id == tag::head || t.id == tag::body || t.id == tag::html ||
+                         t.id == tag::br)) {
         return;
       }
       break;

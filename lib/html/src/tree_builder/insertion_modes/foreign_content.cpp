@@ -10,15 +10,50 @@ namespace {
 // Start tags that break out of foreign content back to HTML.
 bool breaks_out(const tree_token& t) {
   switch (t.id) {
-    case tag::b: case tag::big: case tag::blockquote: case tag::body: case tag::br:
-    case tag::center: case tag::code: case tag::dd: case tag::div: case tag::dl: case tag::dt:
-    case tag::em: case tag::embed: case tag::h1: case tag::h2: case tag::h3: case tag::h4:
-    case tag::h5: case tag::h6: case tag::head: case tag::hr: case tag::i: case tag::img:
-    case tag::li: case tag::listing: case tag::menu: case tag::meta: case tag::nobr: case tag::ol:
-    case tag::p: case tag::pre: case tag::ruby: case tag::s: case tag::small: case tag::span:
-    case tag::strong: case tag::strike: case tag::sub: case tag::sup: case tag::table: case tag::tt:
-    case tag::u: case tag::ul: case tag::var:
-      return true;
+    case tag::b:
+    case tag::big:
+    case tag::blockquote:
+    case tag::body:
+    case tag::br:
+    case tag::center:
+    case tag::code:
+    case tag::dd:
+    case tag::div:
+    case tag::dl:
+    case tag::dt:
+    case tag::em:
+    case tag::embed:
+    case tag::h1:
+    case tag::h2:
+    case tag::h3:
+    case tag::h4:
+    case tag::h5:
+    case tag::h6:
+    case tag::head:
+    case tag::hr:
+    case tag::i:
+    case tag::img:
+    case tag::li:
+    case tag::listing:
+    case tag::menu:
+    case tag::meta:
+    case tag::nobr:
+    case tag::ol:
+    case tag::p:
+    case tag::pre:
+    case tag::ruby:
+    case tag::s:
+    case tag::small:
+    case tag::span:
+    case tag::strong:
+    case tag::strike:
+    case tag::sub:
+    case tag::sup:
+    case tag::table:
+    case tag::tt:
+    case tag::u:
+    case tag::ul:
+    case tag::var: return true;
     case tag::font:
       for (const attribute_token& a : t.attributes) {
         if (a.name == "color" || a.name == "face" || a.name == "size") return true;
@@ -37,7 +72,8 @@ void tree_builder::foreign_content(tree_token& t) {
   auto break_out = [this, &t] {
     while (!open_.empty()) {
       node_id c = open_.current_node();
-      if (is_mathml_text_integration_point(c) || is_html_integration_point(c) || is_html_element(c)) break;
+      if (is_mathml_text_integration_point(c) || is_html_integration_point(c) || is_html_element(c))
+        break;
       open_.pop();
     }
     process_in(mode_, t);
@@ -47,8 +83,9 @@ void tree_builder::foreign_content(tree_token& t) {
       std::string_view rest = t.data;
       while (!rest.empty()) {
         const void* nul = t.may_hold_null ? std::memchr(rest.data(), '\0', rest.size()) : nullptr;
-        std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
-                              : rest.size();
+        std::size_t len =
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
+                : rest.size();
         std::string_view run = rest.substr(0, len);
         insert_characters(run);
         if (frameset_ok_ && !all_whitespace(run)) frameset_ok_ = false;

@@ -23,28 +23,56 @@ struct tree_builder::in_body_rules {
       // A start tag whose tag name is "html"
       case tag::html: html_start_tag(b, t); return;
       // A start tag whose tag name is one of:
-      case tag::base: case tag::basefont: case tag::bgsound: case tag::link: case tag::meta:
-      case tag::noframes: case tag::script: case tag::style: case tag::template_: case tag::title:
-        b.in_head(t);
-        return;
+      case tag::base:
+      case tag::basefont:
+      case tag::bgsound:
+      case tag::link:
+      case tag::meta:
+      case tag::noframes:
+      case tag::script:
+      case tag::style:
+      case tag::template_:
+      case tag::title: b.in_head(t); return;
       // A start tag whose tag name is "body"
       case tag::body: body_start_tag(b, t); return;
       // A start tag whose tag name is "frameset"
       case tag::frameset: frameset_start_tag(b, t); return;
       // A start tag whose tag name is one of:
-      case tag::address: case tag::article: case tag::aside: case tag::blockquote: case tag::center:
-      case tag::details: case tag::dialog: case tag::dir: case tag::div: case tag::dl:
-      case tag::fieldset: case tag::figcaption: case tag::figure: case tag::footer:
-      case tag::header: case tag::hgroup: case tag::main: case tag::menu: case tag::nav:
-      case tag::ol: case tag::p: case tag::search: case tag::section: case tag::summary:
+      case tag::address:
+      case tag::article:
+      case tag::aside:
+      case tag::blockquote:
+      case tag::center:
+      case tag::details:
+      case tag::dialog:
+      case tag::dir:
+      case tag::div:
+      case tag::dl:
+      case tag::fieldset:
+      case tag::figcaption:
+      case tag::figure:
+      case tag::footer:
+      case tag::header:
+      case tag::hgroup:
+      case tag::main:
+      case tag::menu:
+      case tag::nav:
+      case tag::ol:
+      case tag::p:
+      case tag::search:
+      case tag::section:
+      case tag::summary:
       case tag::ul:
         close_p_in_button_scope(b);
         b.insert_html_element(t);
         return;
       // A start tag whose tag name is one of:
-      case tag::h1: case tag::h2: case tag::h3: case tag::h4: case tag::h5: case tag::h6:
-        heading_start_tag(b, t);
-        return;
+      case tag::h1:
+      case tag::h2:
+      case tag::h3:
+      case tag::h4:
+      case tag::h5:
+      case tag::h6: heading_start_tag(b, t); return;
       // A start tag whose tag name is one of: "pre", "listing"
       case tag::pre:
       case tag::listing:
@@ -70,8 +98,18 @@ struct tree_builder::in_body_rules {
       // A start tag whose tag name is "a"
       case tag::a: a_start_tag(b, t); return;
       // A start tag whose tag name is one of:
-      case tag::b: case tag::big: case tag::code: case tag::em: case tag::font: case tag::i:
-      case tag::s: case tag::small: case tag::strike: case tag::strong: case tag::tt: case tag::u:
+      case tag::b:
+      case tag::big:
+      case tag::code:
+      case tag::em:
+      case tag::font:
+      case tag::i:
+      case tag::s:
+      case tag::small:
+      case tag::strike:
+      case tag::strong:
+      case tag::tt:
+      case tag::u:
         b.reconstruct_active_formatting();
         b.active_.push(b.insert_html_element(t));
         return;
@@ -94,9 +132,12 @@ struct tree_builder::in_body_rules {
         b.mode_ = insertion_mode::in_table;
         return;
       // A start tag whose tag name is one of:
-      case tag::area: case tag::br: case tag::embed: case tag::img: case tag::keygen: case tag::wbr:
-        void_element_start_tag(b, t);
-        return;
+      case tag::area:
+      case tag::br:
+      case tag::embed:
+      case tag::img:
+      case tag::keygen:
+      case tag::wbr: void_element_start_tag(b, t); return;
       // A start tag whose tag name is "input"
       case tag::input: input_start_tag(b, t); return;
       // A start tag whose tag name is one of: "param", "source", "track"
@@ -165,13 +206,21 @@ struct tree_builder::in_body_rules {
       case tag::math:
       case tag::svg:
         b.reconstruct_active_formatting();
-        b.insert_foreign_start_tag(t, t.id == tag::math ? element_namespace::mathml : element_namespace::svg);
+        b.insert_foreign_start_tag(
+            t, t.id == tag::math ? element_namespace::mathml : element_namespace::svg);
         return;
       // A start tag whose tag name is one of:
-      case tag::caption: case tag::col: case tag::colgroup: case tag::frame: case tag::head:
-      case tag::tbody: case tag::td: case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
-        b.parse_error(parse_error_code::unexpected_start_tag);
-        return;
+      case tag::caption:
+      case tag::col:
+      case tag::colgroup:
+      case tag::frame:
+      case tag::head:
+      case tag::tbody:
+      case tag::td:
+      case tag::tfoot:
+      case tag::th:
+      case tag::thead:
+      case tag::tr: b.parse_error(parse_error_code::unexpected_start_tag); return;
       default: break;
     }
     // Any other start tag
@@ -187,12 +236,33 @@ struct tree_builder::in_body_rules {
       case tag::body:
       case tag::html: body_or_html_end_tag(b, t); return;
       // An end tag whose tag name is one of:
-      case tag::address: case tag::article: case tag::aside: case tag::blockquote: case tag::button:
-      case tag::center: case tag::details: case tag::dialog: case tag::dir: case tag::div:
-      case tag::dl: case tag::fieldset: case tag::figcaption: case tag::figure: case tag::footer:
-      case tag::header: case tag::hgroup: case tag::listing: case tag::main: case tag::menu:
-      case tag::nav: case tag::ol: case tag::pre: case tag::search: case tag::section:
-      case tag::summary: case tag::ul:
+      case tag::address:
+      case tag::article:
+      case tag::aside:
+      case tag::blockquote:
+      case tag::button:
+      case tag::center:
+      case tag::details:
+      case tag::dialog:
+      case tag::dir:
+      case tag::div:
+      case tag::dl:
+      case tag::fieldset:
+      case tag::figcaption:
+      case tag::figure:
+      case tag::footer:
+      case tag::header:
+      case tag::hgroup:
+      case tag::listing:
+      case tag::main:
+      case tag::menu:
+      case tag::nav:
+      case tag::ol:
+      case tag::pre:
+      case tag::search:
+      case tag::section:
+      case tag::summary:
+      case tag::ul:
         if (b.ignored_unless(b.open_.has_in_scope(t.id))) return;
         b.close_element(t.id);
         return;
@@ -218,7 +288,12 @@ struct tree_builder::in_body_rules {
         b.close_element(t.id, t.id);
         return;
       // An end tag whose tag name is one of:
-      case tag::h1: case tag::h2: case tag::h3: case tag::h4: case tag::h5: case tag::h6:
+      case tag::h1:
+      case tag::h2:
+      case tag::h3:
+      case tag::h4:
+      case tag::h5:
+      case tag::h6:
         if (b.ignored_unless(b.open_.has_heading_in_scope())) return;
         b.open_.generate_implied_end_tags();
         if (!b.current_node_is(t.id)) b.parse_error(parse_error_code::misnested_tag);
@@ -228,9 +303,20 @@ struct tree_builder::in_body_rules {
       // the "any other end tag" it is to act as is the default below.
       //
       // An end tag whose tag name is one of:
-      case tag::a: case tag::b: case tag::big: case tag::code: case tag::em: case tag::font:
-      case tag::i: case tag::nobr: case tag::s: case tag::small: case tag::strike: case tag::strong:
-      case tag::tt: case tag::u: adoption_agency_or_any_other_end_tag(b, t); return;
+      case tag::a:
+      case tag::b:
+      case tag::big:
+      case tag::code:
+      case tag::em:
+      case tag::font:
+      case tag::i:
+      case tag::nobr:
+      case tag::s:
+      case tag::small:
+      case tag::strike:
+      case tag::strong:
+      case tag::tt:
+      case tag::u: adoption_agency_or_any_other_end_tag(b, t); return;
       // An end tag token whose tag name is one of: "applet", "marquee",
       // "object"
       case tag::applet:
@@ -270,8 +356,8 @@ struct tree_builder::in_body_rules {
     std::string_view rest = t.data;
     while (!rest.empty()) {
       const void* nul = t.may_hold_null ? std::memchr(rest.data(), '\0', rest.size()) : nullptr;
-      std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data())
-                            : rest.size();
+      std::size_t len =
+          nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data()) : rest.size();
       if (len != 0) {
         std::string_view run = rest.substr(0, len);
         b.reconstruct_active_formatting();
@@ -357,8 +443,8 @@ struct tree_builder::in_body_rules {
         b.close_element(r.name_tag, r.name_tag);
         break;
       }
-      if (b.is_special(node) &&
-          !(html && (r.name_tag == tag::address || r.name_tag == tag::div || r.name_tag == tag::p))) {
+      if (b.is_special(node) && !(html && (r.name_tag == tag::address || r.name_tag == tag::div ||
+                                           r.name_tag == tag::p))) {
         break;
       }
     }
@@ -511,8 +597,8 @@ struct tree_builder::in_body_rules {
         // Generate implied end tags, except for elements of this name.
         while (b.open_.current_node() != node) {
           const node_record& c = b.rec(b.open_.current_node());
-          if (c.ns != element_namespace::html || !tag_sets::has(c.name_tag, tag_sets::implied_end) ||
-              c.str == t.name) {
+          if (c.ns != element_namespace::html ||
+              !tag_sets::has(c.name_tag, tag_sets::implied_end) || c.str == t.name) {
             break;
           }
           b.open_.pop();

@@ -9,18 +9,29 @@ void tree_builder::in_caption(tree_token& t) {
     switch (t.id) {
       case tag::caption: close = true; break;
       case tag::table: close = reprocess_after = true; break;
-      case tag::body: case tag::col: case tag::colgroup: case tag::html: case tag::tbody:
-      case tag::td: case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
+      case tag::body:
+      case tag::col:
+      case tag::colgroup:
+      case tag::html:
+      case tag::tbody:
+      case tag::td:
+      case tag::tfoot:
+      case tag::th:
+      case tag::thead:
+      case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   } else if (t.kind == token_kind::start_tag) {
     switch (t.id) {
-      case tag::caption: case tag::col: case tag::colgroup: case tag::tbody: case tag::td:
-      case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
-        close = reprocess_after = true;
-        break;
+      case tag::caption:
+      case tag::col:
+      case tag::colgroup:
+      case tag::tbody:
+      case tag::td:
+      case tag::tfoot:
+      case tag::th:
+      case tag::thead:
+      case tag::tr: close = reprocess_after = true; break;
       default: break;
     }
   }

@@ -32,7 +32,8 @@ void tree_builder::in_frameset(tree_token& t) {
           return;
         }
         open_.pop();
-        if (context_ == no_node && !current_node_is(tag::frameset)) mode_ = insertion_mode::after_frameset;
+        if (context_ == no_node && !current_node_is(tag::frameset))
+          mode_ = insertion_mode::after_frameset;
         return;
       }
       break;

@@ -13,7 +13,11 @@ void tree_builder::in_head(tree_token& t) {
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
-        case tag::base: case tag::basefont: case tag::bgsound: case tag::link: case tag::meta:
+        case tag::base:
+        case tag::basefont:
+        case tag::bgsound:
+        case tag::link:
+        case tag::meta:
           insert_html_element(t);
           open_.pop();
           acknowledge_self_closing();

@@ -9,7 +9,11 @@ void tree_builder::in_head_noscript(tree_token& t) {
     case token_kind::start_tag:
       switch (t.id) {
         case tag::html: in_body(t); return;
-        case tag::basefont: case tag::bgsound: case tag::link: case tag::meta: case tag::noframes:
+        case tag::basefont:
+        case tag::bgsound:
+        case tag::link:
+        case tag::meta:
+        case tag::noframes:
         case tag::style: in_head(t); return;
         case tag::head:
         case tag::noscript: parse_error(parse_error_code::unexpected_start_tag); return;

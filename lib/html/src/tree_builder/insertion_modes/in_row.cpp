@@ -19,9 +19,16 @@ void tree_builder::in_row(tree_token& t) {
         mode_ = insertion_mode::in_cell;
         active_.insert_marker();
         return;
-      case tag::caption: case tag::col: case tag::colgroup: case tag::tbody: case tag::tfoot:
-      case tag::thead: case tag::tr:
-        if (ignored_unless(open_.has_in_table_scope(tag::tr), parse_error_code::unexpected_start_tag)) return;
+      case tag::caption:
+      case tag::col:
+      case tag::colgroup:
+      case tag::tbody:
+      case tag::tfoot:
+      case tag::thead:
+      case tag::tr:
+        if (ignored_unless(open_.has_in_table_scope(tag::tr),
+                           parse_error_code::unexpected_start_tag))
+          return;
         close_the_row();
         reprocess(insertion_mode::in_table_body, t);
         return;
@@ -47,8 +54,13 @@ void tree_builder::in_row(tree_token& t) {
         close_the_row();
         reprocess(insertion_mode::in_table_body, t);
         return;
-      case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
-      case tag::td: case tag::th: parse_error(parse_error_code::unexpected_end_tag); return;
+      case tag::body:
+      case tag::caption:
+      case tag::col:
+      case tag::colgroup:
+      case tag::html:
+      case tag::td:
+      case tag::th: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   }

@@ -85,10 +85,17 @@ void tree_builder::in_table(tree_token& t) {
           open_.pop_until(tag::table);
           reset_insertion_mode();
           return;
-        case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
-        case tag::tbody: case tag::td: case tag::tfoot: case tag::th: case tag::thead: case tag::tr:
-          parse_error(parse_error_code::unexpected_end_tag);
-          return;
+        case tag::body:
+        case tag::caption:
+        case tag::col:
+        case tag::colgroup:
+        case tag::html:
+        case tag::tbody:
+        case tag::td:
+        case tag::tfoot:
+        case tag::th:
+        case tag::thead:
+        case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
         case tag::template_: in_head(t); return;
         default: break;
       }
@@ -111,7 +118,9 @@ void tree_builder::in_table_anything_else(tree_token& t) {
                       : t.data.data() + leading_whitespace(t.data));
       break;
     case token_kind::start_tag: parse_error(parse_error_code::unexpected_start_tag); break;
-    default: parse_error(parse_error_code::unexpected_end_tag); break;  // "in table" hands on the end of file
+    default:
+      parse_error(parse_error_code::unexpected_end_tag);
+      break;  // "in table" hands on the end of file
   }
   foster_parenting_ = true;
   in_body(t);

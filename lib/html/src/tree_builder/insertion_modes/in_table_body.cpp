@@ -22,9 +22,14 @@ void tree_builder::in_table_body(tree_token& t) {
         insert_element_named(tag::tr);
         reprocess(insertion_mode::in_row, t);
         return;
-      case tag::caption: case tag::col: case tag::colgroup: case tag::tbody: case tag::tfoot:
+      case tag::caption:
+      case tag::col:
+      case tag::colgroup:
+      case tag::tbody:
+      case tag::tfoot:
       case tag::thead:
-        if (ignored_unless(has_table_section_in_table_scope(), parse_error_code::unexpected_start_tag)) {
+        if (ignored_unless(has_table_section_in_table_scope(),
+                           parse_error_code::unexpected_start_tag)) {
           return;
         }
         open_.clear_back_to_table_body_context();
@@ -49,10 +54,14 @@ void tree_builder::in_table_body(tree_token& t) {
         open_.pop();
         reprocess(insertion_mode::in_table, t);
         return;
-      case tag::body: case tag::caption: case tag::col: case tag::colgroup: case tag::html:
-      case tag::td: case tag::th: case tag::tr:
-        parse_error(parse_error_code::unexpected_end_tag);
-        return;
+      case tag::body:
+      case tag::caption:
+      case tag::col:
+      case tag::colgroup:
+      case tag::html:
+      case tag::td:
+      case tag::th:
+      case tag::tr: parse_error(parse_error_code::unexpected_end_tag); return;
       default: break;
     }
   }

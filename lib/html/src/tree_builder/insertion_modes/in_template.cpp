@@ -15,13 +15,21 @@ void tree_builder::in_template(tree_token& t) {
     case token_kind::doctype: in_body(t); return;
     case token_kind::start_tag:
       switch (t.id) {
-        case tag::base: case tag::basefont: case tag::bgsound: case tag::link: case tag::meta:
-        case tag::noframes: case tag::script: case tag::style: case tag::template_: case tag::title:
-          in_head(t);
-          return;
-        case tag::caption: case tag::colgroup: case tag::tbody: case tag::tfoot: case tag::thead:
-          switch_to(insertion_mode::in_table);
-          return;
+        case tag::base:
+        case tag::basefont:
+        case tag::bgsound:
+        case tag::link:
+        case tag::meta:
+        case tag::noframes:
+        case tag::script:
+        case tag::style:
+        case tag::template_:
+        case tag::title: in_head(t); return;
+        case tag::caption:
+        case tag::colgroup:
+        case tag::tbody:
+        case tag::tfoot:
+        case tag::thead: switch_to(insertion_mode::in_table); return;
         case tag::col: switch_to(insertion_mode::in_column_group); return;
         case tag::tr: switch_to(insertion_mode::in_table_body); return;
         case tag::td:

@@ -26,7 +26,8 @@ void tree_builder::initial(tree_token& t) {
     default: break;
   }
   // Anything else.
-  parse_error(parse_error_code::missing_doctype, t.kind == token_kind::characters ? t.data.data() : nullptr);
+  parse_error(parse_error_code::missing_doctype,
+              t.kind == token_kind::characters ? t.data.data() : nullptr);
   st_.mode = quirks_mode::quirks;
   reprocess(insertion_mode::before_html, t);
 }
