@@ -1,26 +1,18 @@
 #include "hostile_server.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace hostile {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-}  // namespace
 
 std::size_t resident_kib() {
   std::ifstream status("/proc/self/status");
