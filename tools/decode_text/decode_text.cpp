@@ -10,6 +10,7 @@
 #include <string>
 
 #include "response_text/response_text.h"
+#include "tool_io.h"
 
 int main(int argc, char** argv) {
   std::optional<std::string> content_type;
@@ -17,8 +18,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--content-type") == 0 && i + 1 < argc && !content_type) {
       content_type = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: decode-text [--content-type VALUE] < body > text\n");
-      return 2;
+      return tools::usage(
+          "usage: decode-text [--content-type VALUE] < BODY > TEXT\n"
+          "  decodes a response body as a page fetch does, by the charset of the\n"
+          "  Content-Type VALUE (none: the response has no such field)\n",
+          tools::is_help(argv[i]));
     }
   }
   std::string body((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

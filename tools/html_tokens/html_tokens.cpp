@@ -35,12 +35,13 @@ constexpr named_state initial_states[] = {
     {"CDATA section state", html::tokenizer_state::cdata_section},
 };
 
-int usage() {
-  std::cerr << "usage: html-tokens [--state NAME] [--last-start-tag NAME] FILE\n"
-               "  NAME of --state is one of html5lib-tests' initial states:";
-  for (const named_state& s : initial_states) std::cerr << " \"" << s.name << "\"";
-  std::cerr << " (default \"Data state\")\n";
-  return 2;
+int usage(bool asked = false) {
+  std::string text =
+      "usage: html-tokens [--state NAME] [--last-start-tag NAME] FILE\n"
+      "  NAME of --state is one of html5lib-tests' initial states:";
+  for (const named_state& s : initial_states) text += " \"" + std::string(s.name) + "\"";
+  text += " (default \"Data state\")\n";
+  return tools::usage(text, asked);
 }
 
 // A JSON string (RFC 8259, section 7) of UTF-8 text.
@@ -186,9 +187,7 @@ int main(int argc, char** argv) {
       last_start_tag = argv[++i];
     } else if (const auto other = tools::take_other_argument(arg, path);
                other != tools::other_argument::file) {
-      if (other == tools::other_argument::wrong) return usage();
-      usage();
-      return 0;
+      return usage(other == tools::other_argument::help);
     }
   }
   if (path.empty()) return usage();

@@ -14,10 +14,11 @@
 #include "tool_io.h"
 
 namespace {
-int usage() {
-  std::cerr << "usage: html-tree [--script-off] [--fragment CONTEXT] FILE\n"
-               "  CONTEXT is an HTML local name, or \"svg NAME\" or \"math NAME\"\n";
-  return 2;
+int usage(bool asked = false) {
+  return tools::usage(
+      "usage: html-tree [--script-off] [--fragment CONTEXT] FILE\n"
+      "  CONTEXT is an HTML local name, or \"svg NAME\" or \"math NAME\"\n",
+      asked);
 }
 }  // namespace
 
@@ -34,9 +35,7 @@ int main(int argc, char** argv) {
       context = argv[++i];
     } else if (const auto other = tools::take_other_argument(arg, path);
                other != tools::other_argument::file) {
-      if (other == tools::other_argument::wrong) return usage();
-      usage();
-      return 0;
+      return usage(other == tools::other_argument::help);
     }
   }
   if (path.empty()) return usage();

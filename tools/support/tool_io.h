@@ -9,8 +9,15 @@
 namespace tools {
 
 // The bytes of `path` ("-": standard input), or none after saying why they
-// could not be read.
+// could not be read, in the system's words.
 std::optional<std::string> read_input(std::string_view tool, const std::string& path);
+
+// Whether `arg` asks for the usage: "--help" or "-h".
+bool is_help(std::string_view arg);
+
+// Says the tool's usage `text`: asked for (--help), on standard output with
+// status 0; after a wrong command line, on standard error with status 2.
+int usage(std::string_view text, bool asked);
 
 // An argument that is none of the tool's own options: "--help" or "-h",
 // the one FILE (taken into `path`), or a mistake (an unknown option, a

@@ -1,11 +1,13 @@
-// url-parse [--base BASE] INPUT: parses INPUT (against BASE when given) and
-// prints the URL's components as one JSON object, or {"failure":true}.
+// url-parse [--base BASE] [--] INPUT: parses INPUT (against BASE when given)
+// and prints the URL's components as one JSON object, or {"failure":true}
+// with exit status 1 when INPUT or BASE does not parse.
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tool_io.h"
 #include "url/url.h"
 
 namespace {
@@ -30,9 +32,13 @@ void write_json_string(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
-int usage() {
-  std::cerr << "usage: url-parse [--base BASE] INPUT\n";
-  return 2;
+int usage(bool asked = false) {
+  return tools::usage(
+      "usage: url-parse [--base BASE] [--] INPUT\n"
+      "  prints INPUT's components, parsed against BASE when given, as one JSON\n"
+      "  object, or {\"failure\":true} (exit status 1) when INPUT or BASE does not\n"
+      "  parse; \"--\" lets an INPUT begin with \"-\"\n",
+      asked);
 }
 
 }  // namespace
@@ -40,10 +46,16 @@ int usage() {
 int main(int argc, char** argv) {
   std::optional<std::string_view> base_text;
   std::optional<std::string_view> input;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--base" && i + 1 < argc && !base_text) {
+    if (!options_end && tools::is_help(arg)) return usage(true);
+    if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (!options_end && arg == "--base" && i + 1 < argc && !base_text) {
       base_text = argv[++i];
+    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      return usage();  // an unknown option; "--" first for an INPUT that begins with "-"
     } else if (!input) {
       input = arg;
     } else {
