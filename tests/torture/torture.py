@@ -4,7 +4,13 @@ threads failing, one run per failure point.
 
     torture.py --binary build/authorsift --preload build/tests/torture/libfail_alloc.so
                [--mode once|from] [--step S | --sample K] [--edges 1000] [--jobs 2]
-               [--leak-check] [--resources] [--walk literal|proxy-name|direct]
+               [--leak-check] [--resources] [--walk literal|proxy-name|direct] [--keep]
+    torture.py --binary ... --preload ... [--walk W] [--mode M] --trace N
+
+--trace N makes one run failing the N-th allocation (with the --walk and
+--mode of the run that found it) and shows where it was made. The run's
+folder under the temporary directory is removed on every way out, a failed
+run's included, unless --keep is given.
 
 A local TLS site for github.com and a CONNECT proxy in front of it, inside a
 fresh network and mount namespace (the end-to-end peers, tests/e2e), serve a
@@ -57,6 +63,7 @@ import argparse
 import concurrent.futures
 import os
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -420,6 +427,8 @@ def main():
     ap.add_argument("--walk", choices=WALKS, default="literal")
     ap.add_argument("--trace", type=int, metavar="N",
                     help="one run failing the N-th allocation, with its backtrace")
+    ap.add_argument("--keep", action="store_true",
+                    help="keep the run's folder, and each fault's standard error in it")
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
     for path in (args.binary, args.preload):
@@ -427,7 +436,19 @@ def main():
             sys.exit("torture: missing %s" % path)
     e2e.enter_namespace(sys.argv[1:])
 
+    # The run's folder (certificates, the peers' files) goes on every way out,
+    # a failure's included; --keep keeps it, with each fault's standard error.
     folder = tempfile.mkdtemp(prefix="authorsift-torture-")
+    try:
+        return torture(args, folder)
+    finally:
+        if args.keep:
+            print("torture: files kept in %s" % folder)
+        else:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def torture(args, folder):
     w = e2e.world(folder)
     try:
         pages, expected_lines = walk_pages()
@@ -446,15 +467,15 @@ def main():
     finally:
         w.close()
     if faults:
-        for _, o in faults:
-            with open(os.path.join(folder, "fault-%s.err" % o.n), "w") as f:
-                f.write(o.err)
-        print("torture: FAILED: %d faults (each one's standard error in %s/fault-N.err)"
-              % (len(faults), folder))
+        if args.keep:
+            for _, o in faults:
+                with open(os.path.join(folder, "fault-%s.err" % o.n), "w") as f:
+                    f.write(o.err)
+        print("torture: FAILED: %d faults, each shown above%s" % (
+            len(faults), " (its whole standard error in fault-N.err)" if args.keep
+            else "; --keep keeps each one's whole standard error"))
         return 1
     print("torture: passed")
-    import shutil
-    shutil.rmtree(folder, ignore_errors=True)
     return 0
 
 
