@@ -73,8 +73,11 @@ torture: deps
 	scripts/torture
 
 # Watch the real binary scan a loopback copy of the site through a proxy,
-# inside a network namespace (needs root).
-demo: configure
+# inside a network namespace (needs root, so said before anything is built).
+demo:
+	@[ "$$(id -u)" = 0 ] || { echo "make demo: needs root, to make a network namespace" \
+	  "of its own (unshare): run sudo make demo" >&2; exit 1; }
+	@$(MAKE) --no-print-directory configure
 	@scripts/install-deps demo
 	cmake --build $(BUILD_DIR) --target authorsift
 	scripts/demo $(BUILD_DIR)/authorsift
@@ -82,9 +85,12 @@ demo: configure
 # $(DESTDIR)$(PREFIX)/bin/authorsift and .../share/man/man1/authorsift.1,
 # nothing else. CMake lists them in $(BUILD_DIR)/install_manifest.txt without
 # DESTDIR; with it put in front, the list names what is really in place.
+# The manifest goes first: left by a `sudo make install`, it belongs to root,
+# and cmake could not write over it in a later install as its user.
 MANIFEST = $(BUILD_DIR)/install_manifest.txt
 install: configure
 	cmake --build $(BUILD_DIR) --target authorsift
+	@rm -f $(MANIFEST)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 	@[ -z "$(DESTDIR)" ] || sed -i 's|^|$(DESTDIR)|' $(MANIFEST)
 
