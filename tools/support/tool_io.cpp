@@ -15,8 +15,7 @@ struct file_closer {
 };
 
 // "TOOL: cannot read WHAT: the system's reason".
-void say_failure(std::string_view tool, std::string_view doing, std::string_view what,
-                 int error) {
+void say_failure(std::string_view tool, std::string_view doing, std::string_view what, int error) {
   std::cerr << tool << ": cannot " << doing << ' ' << what << ": " << std::strerror(error) << "\n";
 }
 
