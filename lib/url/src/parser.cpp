@@ -681,30 +681,12 @@ std::expected<url_record, validation_error> parse(std::string_view input, const 
 }
 
 std::string_view describe(validation_error error) {
-  // clang-format off
   switch (error) {
-    case validation_error::missing_scheme_non_relative_url: return "missing-scheme-non-relative-URL";
-    case validation_error::host_missing: return "host-missing";
-    case validation_error::port_out_of_range: return "port-out-of-range";
-    case validation_error::port_invalid: return "port-invalid";
-    case validation_error::host_invalid_code_point: return "host-invalid-code-point";
-    case validation_error::domain_invalid_code_point: return "domain-invalid-code-point";
-    case validation_error::domain_to_ascii: return "domain-to-ASCII";
-    case validation_error::ipv4_too_many_parts: return "IPv4-too-many-parts";
-    case validation_error::ipv4_non_numeric_part: return "IPv4-non-numeric-part";
-    case validation_error::ipv4_out_of_range_part: return "IPv4-out-of-range-part";
-    case validation_error::ipv6_unclosed: return "IPv6-unclosed";
-    case validation_error::ipv6_invalid_compression: return "IPv6-invalid-compression";
-    case validation_error::ipv6_too_many_pieces: return "IPv6-too-many-pieces";
-    case validation_error::ipv6_multiple_compression: return "IPv6-multiple-compression";
-    case validation_error::ipv6_invalid_code_point: return "IPv6-invalid-code-point";
-    case validation_error::ipv6_too_few_pieces: return "IPv6-too-few-pieces";
-    case validation_error::ipv4_in_ipv6_too_many_pieces: return "IPv4-in-IPv6-too-many-pieces";
-    case validation_error::ipv4_in_ipv6_invalid_code_point: return "IPv4-in-IPv6-invalid-code-point";
-    case validation_error::ipv4_in_ipv6_out_of_range_part: return "IPv4-in-IPv6-out-of-range-part";
-    case validation_error::ipv4_in_ipv6_too_few_parts: return "IPv4-in-IPv6-too-few-parts";
+#define URL_VALIDATION_ERROR(member, name) \
+  case validation_error::member: return name;
+#include "url/validation_errors.h"
+#undef URL_VALIDATION_ERROR
   }
-  // clang-format on
   return "validation error";
 }
 
