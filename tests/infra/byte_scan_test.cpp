@@ -27,7 +27,7 @@ template <typename Chunk>
 void every_byte_at_every_place(const char* form) {
   SCOPED_TRACE(form);
   for (unsigned value = 0; value != 256; ++value) {
-    for (std::size_t at = 0; at != scan::chunk_size; ++at) {
+    for (std::ptrdiff_t at = 0; at != scan::chunk_size; ++at) {
       // A second byte value two places on, so that masks with two bits set
       // are seen too.
       std::array<unsigned char, scan::chunk_size> bytes;

@@ -22,7 +22,8 @@
 
 namespace infra::byte_scan {
 
-inline constexpr std::size_t chunk_size = 16;
+// A signed count, as the pointer differences it is held against.
+inline constexpr std::ptrdiff_t chunk_size = 16;
 
 // Bit i for byte i of a chunk; bit 16 + i for byte i of the chunk after.
 using byte_mask = std::uint32_t;
@@ -65,7 +66,7 @@ class chunk {
   template <typename Test>
   byte_mask where(Test test) const noexcept {
     byte_mask mask = 0;
-    for (std::size_t i = 0; i != chunk_size; ++i) {
+    for (std::ptrdiff_t i = 0; i != chunk_size; ++i) {
       mask |= static_cast<byte_mask>(test(bytes_[i])) << i;
     }
     return mask;
