@@ -39,7 +39,7 @@ class chunk {
  public:
   // The sixteen bytes at `p`, which need no alignment.
   static chunk load(const void* p) noexcept {
-    chunk c;
+    chunk c{};
     std::memcpy(c.bytes_, p, chunk_size);
     return c;
   }
