@@ -11,28 +11,6 @@ bool is_blank(std::string_view value) {
   return value.find_first_not_of(blank_characters) == std::string_view::npos;
 }
 
-// Whether `value` begins with a scheme and ":" as the URL parser reads it
-// (WHATWG URL, 4.4: scheme start state and scheme state), after the leading
-// C0 controls and spaces and the tabs and newlines it ignores.
-bool starts_with_scheme(std::string_view value) {
-  std::size_t i = 0;
-  while (i < value.size() && static_cast<unsigned char>(value[i]) <= 0x20) ++i;
-  bool first = true;
-  for (; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == '\t' || c == '\n' || c == '\r') continue;
-    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (first) {
-      if (!alpha) return false;
-      first = false;
-      continue;
-    }
-    if (c == ':') return true;
-    if (!alpha && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<http::proxy_endpoint> parse_proxy_variable(std::string_view value) {
@@ -41,12 +19,15 @@ std::optional<http::proxy_endpoint> parse_proxy_variable(std::string_view value)
   // "proxy:3128" parses as scheme "proxy" with an opaque path, "10.0.0.1:3128"
   // not at all: a value without scheme or host names an http proxy. A value
   // with a scheme that fails to parse ("http://bad host") is not retried, or
-  // it would come back as a proxy at host "http".
+  // it would come back as a proxy at host "http". Without a base, the URL
+  // parser fails with missing-scheme-non-relative-URL exactly when the
+  // value has no scheme (WHATWG URL, 4.4: the scheme state gives way to the
+  // no scheme state), so that failure is the one to retry.
   std::optional<url::url_record> address;
   auto parsed = url::parse(value);
   if (parsed && parsed->kind_of_host() != url::host_kind::none) {
     address = std::move(*parsed);
-  } else if (parsed || !starts_with_scheme(value)) {
+  } else if (parsed || parsed.error() == url::validation_error::missing_scheme_non_relative_url) {
     parsed = url::parse("http://" + std::string(value));
     if (parsed && parsed->kind_of_host() != url::host_kind::none) address = std::move(*parsed);
   }

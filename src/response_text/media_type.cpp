@@ -13,28 +13,6 @@ namespace authorsift {
 
 namespace {
 
-constexpr bool is_tchar(unsigned char c) noexcept {
-  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~': return true;
-    default: return false;
-  }
-}
-
 constexpr bool is_ows(char c) noexcept { return c == ' ' || c == '\t'; }
 
 // qdtext = HTAB / SP / %x21 / %x23-5B / %x5D-7E / obs-text
@@ -63,7 +41,7 @@ class cursor {
   }
   std::optional<std::string_view> token() noexcept {
     std::size_t const start = i_;
-    while (!at_end() && is_tchar(static_cast<unsigned char>(s_[i_]))) ++i_;
+    while (!at_end() && infra::is_http_token_code_point(s_[i_])) ++i_;
     if (i_ == start) return std::nullopt;
     return s_.substr(start, i_ - start);
   }

@@ -1,7 +1,7 @@
 // Single-byte decoder (WHATWG Encoding, section 9.1) and x-user-defined
 // (section 14.5.1): both map each byte to one code point, so they share a
 // loop over a 256-entry table of ready-made UTF-8 for every byte, with runs of
-// ASCII copied eight bytes at a time. Words that hold non-ASCII go through the
+// ASCII copied a chunk at a time. Chunks that hold non-ASCII go through the
 // table without a branch per byte, since mixed text would mispredict it.
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "decoders.h"
 #include "indexes.h"
+#include "infra/byte_scan.h"
 #include "infra/infra.h"
 
 namespace encoding::detail {
@@ -43,6 +44,7 @@ byte_table make_table(const std::uint16_t* row,
 // bytes, so its place is fixed rather than left to what precedes it.
 [[gnu::aligned(64)]] void decode_with_table(bytes_view in, byte_table const& table,
                                             utf8_sink& out) {
+  namespace scan = infra::byte_scan;
   constexpr std::size_t chunk = 4096;
   const unsigned char* p = in.data();
   const unsigned char* const end = p + in.size();
@@ -57,16 +59,15 @@ byte_table make_table(const std::uint16_t* row,
       std::memcpy(w, u.bytes, 4);
       w += u.length;
     };
-    while (chunk_end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        std::memcpy(w, p, 8);
-        w += 8;
+    while (chunk_end - p >= scan::chunk_size) {
+      const scan::chunk bytes = scan::chunk::load(p);
+      if (bytes.non_ascii() == 0) {
+        bytes.store(w);
+        w += scan::chunk_size;
       } else {
-        for (int k = 0; k < 8; ++k) put(p[k]);
+        for (std::ptrdiff_t k = 0; k != scan::chunk_size; ++k) put(p[k]);
       }
-      p += 8;
+      p += scan::chunk_size;
     }
     while (p != chunk_end) put(*p++);
     out.advance(static_cast<std::size_t>(w - w_start));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "infra/infra.h"
+
 namespace http::detail {
 
 namespace {
@@ -14,13 +16,6 @@ namespace {
 beast::net::const_buffer bytes_of(std::string_view s) { return {s.data(), s.size()}; }
 
 using http_error = beast::http::error;
-
-// RFC 9110 section 5.6.2: tchar.
-bool is_token_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
 
 // RFC 9110 section 5.5: field-vchar, SP and HTAB; no other control.
 bool is_field_value_char(char c) {
@@ -47,7 +42,7 @@ beast::error_code check_trailer_fields(std::string_view fields) {
       const std::size_t colon = line.find(':');
       if (colon == 0 || colon == std::string_view::npos) return http_error::bad_field;
       for (const char c : line.substr(0, colon)) {
-        if (!is_token_char(c)) return http_error::bad_field;
+        if (!infra::is_http_token_code_point(c)) return http_error::bad_field;
       }
       if (++count > max_head_fields) return http_error::header_limit;
       value = line.substr(colon + 1);

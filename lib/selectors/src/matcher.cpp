@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "infra/infra.h"
 #include "selectors/selectors.h"
 
 namespace selectors {
@@ -86,9 +87,7 @@ std::vector<std::vector<prepared_compound>> prepare(const selector_list& list) {
   for (const complex_selector& s : list.selectors) {
     auto& compounds = prepared.emplace_back();
     for (const compound_selector& c : s.compounds) {
-      std::string lower = c.type_name;
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](char ch) { return (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch; });
+      std::string lower = infra::ascii_lowercase(c.type_name);
       const html::tag id = html::lookup_tag(lower);
       const bool by_tag_id = id != html::tag::unknown && lower == c.type_name;
       compounds.push_back({&c, id, std::move(lower), by_tag_id});

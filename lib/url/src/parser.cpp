@@ -10,12 +10,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "code_points.h"
 #include "host.h"
+#include "infra/byte_scan.h"
 #include "percent_encode.h"
 #include "special_schemes.h"
 #include "url/url.h"
@@ -139,19 +139,23 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
     }
     return false;
   };
-  // Eight bytes at a time: most inputs hold no byte below 0x20 or above 0x7F,
-  // and a word without one needs no closer look.
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highs = 0x8080808080808080;
-  std::size_t i = 0;
+  // A chunk at a time: most inputs hold no byte below 0x20 or above 0x7F,
+  // and a chunk without one needs no closer look. The last chunk ends where
+  // the input does, over bytes the one before it has seen (which looking
+  // at again changes nothing), so only an input shorter than a chunk is
+  // read byte by byte.
+  namespace scan = infra::byte_scan;
+  constexpr auto chunk = static_cast<std::size_t>(scan::chunk_size);
   bool remove_tab_newline = false;
-  for (; i + 8 <= input.size() && !remove_tab_newline; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, input.data() + i, 8);
-    if ((((word - 0x20 * ones) | word) & highs) != 0)
-      remove_tab_newline = has_tab_or_newline(i, i + 8);
+  if (input.size() < chunk) {
+    remove_tab_newline = has_tab_or_newline(0, input.size());
+  } else {
+    for (std::size_t i = 0; i < input.size() && !remove_tab_newline; i += chunk) {
+      const std::size_t at = std::min(i, input.size() - chunk);
+      if (scan::chunk::load(input.data() + at).outside_ascii_range<0x20, 0x7F>() != 0)
+        remove_tab_newline = has_tab_or_newline(at, at + chunk);
+    }
   }
-  if (!remove_tab_newline) remove_tab_newline = has_tab_or_newline(i, input.size());
   if (remove_tab_newline) {
     append_well_formed_utf8(storage, input, true);
     return storage;
@@ -681,30 +685,12 @@ std::expected<url_record, validation_error> parse(std::string_view input, const 
 }
 
 std::string_view describe(validation_error error) {
-  // clang-format off
   switch (error) {
-    case validation_error::missing_scheme_non_relative_url: return "missing-scheme-non-relative-URL";
-    case validation_error::host_missing: return "host-missing";
-    case validation_error::port_out_of_range: return "port-out-of-range";
-    case validation_error::port_invalid: return "port-invalid";
-    case validation_error::host_invalid_code_point: return "host-invalid-code-point";
-    case validation_error::domain_invalid_code_point: return "domain-invalid-code-point";
-    case validation_error::domain_to_ascii: return "domain-to-ASCII";
-    case validation_error::ipv4_too_many_parts: return "IPv4-too-many-parts";
-    case validation_error::ipv4_non_numeric_part: return "IPv4-non-numeric-part";
-    case validation_error::ipv4_out_of_range_part: return "IPv4-out-of-range-part";
-    case validation_error::ipv6_unclosed: return "IPv6-unclosed";
-    case validation_error::ipv6_invalid_compression: return "IPv6-invalid-compression";
-    case validation_error::ipv6_too_many_pieces: return "IPv6-too-many-pieces";
-    case validation_error::ipv6_multiple_compression: return "IPv6-multiple-compression";
-    case validation_error::ipv6_invalid_code_point: return "IPv6-invalid-code-point";
-    case validation_error::ipv6_too_few_pieces: return "IPv6-too-few-pieces";
-    case validation_error::ipv4_in_ipv6_too_many_pieces: return "IPv4-in-IPv6-too-many-pieces";
-    case validation_error::ipv4_in_ipv6_invalid_code_point: return "IPv4-in-IPv6-invalid-code-point";
-    case validation_error::ipv4_in_ipv6_out_of_range_part: return "IPv4-in-IPv6-out-of-range-part";
-    case validation_error::ipv4_in_ipv6_too_few_parts: return "IPv4-in-IPv6-too-few-parts";
+#define URL_VALIDATION_ERROR(member, name) \
+  case validation_error::member: return name;
+#include "url/validation_errors.h"
+#undef URL_VALIDATION_ERROR
   }
-  // clang-format on
   return "validation error";
 }
 

@@ -67,106 +67,14 @@ struct attribute {
 
 // Parse errors (13.2.2). The parser recovers from every one of them the way
 // the standard says; they are reported, never fatal, and never change the
-// tree that is built.
-//
-// The first group is the HTML Standard's own table of codes, named as it
-// names them: the tokenizer's errors (13.2.5), the input stream's
-// (13.2.3.5) and the one tree construction error the table lists. The
-// standard gives tree construction's other errors no code; the second
-// group is this library's names for them, one per kind of rule.
+// tree that is built. The codes, their names and what each means are one
+// list, html/parse_error_codes.h: the HTML Standard's own table of codes,
+// then this library's names for tree construction's errors, which the
+// standard gives no code.
 enum class parse_error_code : std::uint8_t {
-  abrupt_closing_of_empty_comment,
-  abrupt_doctype_public_identifier,
-  abrupt_doctype_system_identifier,
-  absence_of_digits_in_numeric_character_reference,
-  cdata_in_html_content,
-  character_reference_outside_unicode_range,
-  control_character_in_input_stream,
-  control_character_reference,
-  duplicate_attribute,
-  end_tag_with_attributes,
-  end_tag_with_trailing_solidus,
-  eof_before_tag_name,
-  eof_in_cdata,
-  eof_in_comment,
-  eof_in_doctype,
-  eof_in_script_html_comment_like_text,
-  eof_in_tag,
-  incorrectly_closed_comment,
-  incorrectly_opened_comment,
-  invalid_character_sequence_after_doctype_name,
-  invalid_first_character_of_tag_name,
-  missing_attribute_value,
-  missing_doctype_name,
-  missing_doctype_public_identifier,
-  missing_doctype_system_identifier,
-  missing_end_tag_name,
-  missing_quote_before_doctype_public_identifier,
-  missing_quote_before_doctype_system_identifier,
-  missing_semicolon_after_character_reference,
-  missing_whitespace_after_doctype_public_keyword,
-  missing_whitespace_after_doctype_system_keyword,
-  missing_whitespace_before_doctype_name,
-  missing_whitespace_between_attributes,
-  missing_whitespace_between_doctype_public_and_system_identifiers,
-  nested_comment,
-  noncharacter_character_reference,
-  noncharacter_in_input_stream,
-  // Tree construction: a start tag's self-closing flag was set on an
-  // element that is not void, and no rule acknowledged it.
-  non_void_html_element_start_tag_with_trailing_solidus,
-  null_character_reference,
-  surrogate_character_reference,
-  // Reported for a lone surrogate written in UTF-8's three-byte pattern
-  // (bytes ED A0..BF xx), the only form one can take in UTF-8 text.
-  surrogate_in_input_stream,
-  unexpected_character_after_doctype_system_identifier,
-  unexpected_character_in_attribute_name,
-  unexpected_character_in_unquoted_attribute_value,
-  unexpected_equals_sign_before_attribute_name,
-  // Also reported by tree construction where a rule drops or replaces a
-  // U+0000 that the tokenizer handed on (in body, in table text, in foreign
-  // content), so one U+0000 in text can be two errors, as the standard has
-  // it.
-  unexpected_null_character,
-  unexpected_question_mark_instead_of_tag_name,
-  unexpected_solidus_in_tag,
-  unknown_named_character_reference,
-
-  // Tree construction (13.2.6), named by this library:
-  // "initial": the document does not start with a DOCTYPE (only comments
-  // and white space may come before one).
-  missing_doctype,
-  // "initial": a DOCTYPE other than <!DOCTYPE html>, or its legacy form with
-  // the system identifier "about:legacy-compat".
-  non_conforming_doctype,
-  // A DOCTYPE after the start of the document; it is ignored.
-  unexpected_doctype,
-  // A start tag where its element may not go: ignored (a second <body>, a
-  // <form> in a form, a table part outside a table), merged into an open
-  // element (<html>, <body>), or placed elsewhere (foster parented out of a
-  // table, moved into <head>, breaking out of SVG or MathML), or renamed
-  // (<image>).
-  unexpected_start_tag,
-  // An end tag with no element of its name open where it could close one:
-  // ignored, or acted on as another tag (</br> as <br>, </p> as <p></p>).
-  unexpected_end_tag,
-  // A tag that closes elements it does not name: an end tag whose element is
-  // not the current node once implied end tags are generated, misnested
-  // formatting elements (the adoption agency algorithm), or a start tag
-  // that implies an end tag (<h2> in <h1>, <a> in <a>, <button> in <button>).
-  misnested_tag,
-  // Elements still open where they should have been closed: at the end of
-  // the input, or at </body>, </html>, </template>, or the end of a
-  // frameset, a script or other raw text element.
-  unclosed_element,
-  // Characters other than white space where only white space may go (after
-  // </body>, in a frameset, in <head><noscript>, in a column group); they
-  // are dropped or moved into the body.
-  unexpected_character,
-  // Characters other than white space directly in a table, row or table
-  // section: they are foster parented out of the table.
-  unexpected_character_in_table,
+#define HTML_PARSE_ERROR(member, name) member,
+#include "html/parse_error_codes.h"
+#undef HTML_PARSE_ERROR
 };
 
 // The code as the HTML Standard and html5lib-tests spell it, in lower case

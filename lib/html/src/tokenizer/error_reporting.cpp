@@ -2,11 +2,8 @@
 
 #include <cstring>
 
+#include "infra/byte_scan.h"
 #include "infra/infra.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace html::tokenization {
 
@@ -41,19 +38,12 @@ std::size_t count_line_feeds(const char* first, const char* last,
 // bytes the input stream's checks have nothing to say about, skipped
 // sixteen at a time.
 const char* skip_printable_ascii(const char* first, const char* last) noexcept {
-#if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x20);
-  const __m128i above = _mm_set1_epi8(0x7E);
-  while (last - first >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-    // Signed compares: bytes from 0x80 up are negative, so below 0x20.
-    const __m128i outside =
-        _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
-    const int mask = _mm_movemask_epi8(outside);
-    if (mask != 0) return first + __builtin_ctz(static_cast<unsigned>(mask));
-    first += 16;
+  namespace scan = infra::byte_scan;
+  while (last - first >= scan::chunk_size) {
+    const scan::byte_mask outside = scan::chunk::load(first).outside_ascii_range<0x20, 0x7E>();
+    if (outside != 0) return first + scan::first_set(outside);
+    first += scan::chunk_size;
   }
-#endif
   while (first != last && *first >= 0x20 && *first <= 0x7E) ++first;
   return first;
 }

@@ -7,10 +7,7 @@
 #include <functional>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "infra/byte_scan.h"
 #include "tokenizer_impl.h"
 
 namespace html {
@@ -26,11 +23,11 @@ namespace {
 // search and an append per line cost a call or two each. Lines are longer
 // than a chunk, so two chunks a round take one test for thirty-two bytes.
 char* normalise_newlines(const char* first, const char* last, char* out) noexcept {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
+  namespace scan = infra::byte_scan;
+  constexpr std::ptrdiff_t size = scan::chunk_size;
   // The chunk just stored has its first CR at `at`: that becomes LF, and
   // the copying goes on after it (and after a LF that follows it).
-  auto mend_cr = [&](unsigned at) {
+  auto mend_cr = [&](std::size_t at) {
     out[at] = '\n';
     out += at + 1;
     first += at + 1;
@@ -38,32 +35,31 @@ char* normalise_newlines(const char* first, const char* last, char* out) noexcep
   };
   // `out` never runs ahead of `first`, so a whole chunk stored at `out`
   // stays within the input's length.
-  while (last - first >= 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
-                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+  while (last - first >= 2 * size) {
+    const scan::chunk low = scan::chunk::load(first);
+    const scan::chunk high = scan::chunk::load(first + size);
+    low.store(out);
+    high.store(out + size);
+    const scan::byte_mask mask = low.equal_to_any<'\r'>() | high.equal_to_any<'\r'>()
+                                                                << scan::chunk_size;
     if (mask == 0) {
-      first += 32;
-      out += 32;
+      first += 2 * size;
+      out += 2 * size;
       continue;
     }
-    mend_cr(static_cast<unsigned>(__builtin_ctz(mask)));
+    mend_cr(scan::first_set(mask));
   }
-  while (last - first >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
+  while (last - first >= size) {
+    const scan::chunk chunk = scan::chunk::load(first);
+    chunk.store(out);
+    const scan::byte_mask mask = chunk.equal_to_any<'\r'>();
     if (mask == 0) {
-      first += 16;
-      out += 16;
+      first += size;
+      out += size;
       continue;
     }
-    mend_cr(static_cast<unsigned>(__builtin_ctz(mask)));
+    mend_cr(scan::first_set(mask));
   }
-#endif
   while (first != last) {
     const char c = *first++;
     if (c == '\r') {

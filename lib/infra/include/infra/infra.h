@@ -1,6 +1,6 @@
 // The WHATWG Infra Standard's vocabulary of ASCII code points and strings
-// (section 4.5 Code points, 4.7 Strings), and UTF-8 as the WHATWG Encoding
-// Standard has it, once for every library here.
+// (section 4.5 Code points, 4.7 Strings), HTTP's token code points, and
+// UTF-8 as the WHATWG Encoding Standard has it, once for every library here.
 //
 // The libraries work on UTF-8 bytes. Every class of a `char` below is ASCII,
 // and no byte of a multi-byte sequence (0x80 and up) belongs to one, so
@@ -36,6 +36,32 @@ constexpr bool is_ascii(std::string_view s) noexcept {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
+}
+
+// RFC 9110's tchar (section 5.6.2), which the WHATWG MIME Sniffing and
+// Fetch standards call an "HTTP token code point": what a token is made
+// of, such as a field name or a media type's type, subtype and parameter
+// names.
+constexpr bool is_http_token_code_point(char c) noexcept {
+  if (is_ascii_alphanumeric(c)) return true;
+  switch (c) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~': return true;
+    default: return false;
+  }
 }
 
 // "ASCII lowercase" of one code point, and of a string.

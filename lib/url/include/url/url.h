@@ -76,28 +76,12 @@ class url_record {
 };
 
 // The validation errors that make the parser return failure (WHATWG URL,
-// 1.1 Validation), named as the standard names them.
+// 1.1 Validation), named as the standard names them; the members and their
+// names are one list, url/validation_errors.h.
 enum class validation_error : std::uint8_t {
-  missing_scheme_non_relative_url,
-  host_missing,
-  port_out_of_range,
-  port_invalid,
-  host_invalid_code_point,
-  domain_invalid_code_point,
-  domain_to_ascii,
-  ipv4_too_many_parts,
-  ipv4_non_numeric_part,
-  ipv4_out_of_range_part,
-  ipv6_unclosed,
-  ipv6_invalid_compression,
-  ipv6_too_many_pieces,
-  ipv6_multiple_compression,
-  ipv6_invalid_code_point,
-  ipv6_too_few_pieces,
-  ipv4_in_ipv6_too_many_pieces,
-  ipv4_in_ipv6_invalid_code_point,
-  ipv4_in_ipv6_out_of_range_part,
-  ipv4_in_ipv6_too_few_parts,
+#define URL_VALIDATION_ERROR(member, name) member,
+#include "url/validation_errors.h"
+#undef URL_VALIDATION_ERROR
 };
 // The error's name as the standard spells it: "host-missing", "IPv6-unclosed".
 std::string_view describe(validation_error error);

@@ -1,0 +1,128 @@
+// Scanning bytes a chunk at a time, the one layer under every wide byte
+// search of these libraries: the UTF-8 validator, the URL parser's input
+// check, the single-byte decoders, the HTML tokenizer's searches and its
+// input stream checks. A chunk is sixteen bytes; a test of a chunk gives a
+// mask with bit i set where byte i passes, so the first byte that passes is
+// first_set(mask), and the masks of two chunks make one of 32 bits.
+//
+// x86-64 always has SSE2, and there a test is a compare or two and one
+// movemask. The portable form, for other targets, tests byte by byte. Both
+// are always compiled, so the tests can hold one against the other; `chunk`
+// names the one the target runs fast.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace infra::byte_scan {
+
+// A signed count, as the pointer differences it is held against.
+inline constexpr std::ptrdiff_t chunk_size = 16;
+
+// Bit i for byte i of a chunk; bit 16 + i for byte i of the chunk after.
+using byte_mask = std::uint32_t;
+
+// The index of the lowest set bit of a mask that is not zero.
+constexpr std::size_t first_set(byte_mask mask) noexcept {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
+
+namespace portable {
+
+class chunk {
+ public:
+  // The sixteen bytes at `p`, which need no alignment.
+  static chunk load(const void* p) noexcept {
+    chunk c{};
+    std::memcpy(c.bytes_, p, chunk_size);
+    return c;
+  }
+  void store(void* p) const noexcept { std::memcpy(p, bytes_, chunk_size); }
+
+  // The bytes equal to one of Bytes.
+  template <char... Bytes>
+  byte_mask equal_to_any() const noexcept {
+    return where([](unsigned char b) { return ((b == static_cast<unsigned char>(Bytes)) || ...); });
+  }
+  // The bytes from 0x80 up: no ASCII.
+  byte_mask non_ascii() const noexcept {
+    return where([](unsigned char b) { return b >= 0x80; });
+  }
+  // The bytes outside the ASCII range [Low, High], every byte from 0x80 up
+  // among them.
+  template <char Low, char High>
+  byte_mask outside_ascii_range() const noexcept {
+    static_assert(0 <= Low && Low <= High, "an ASCII range");
+    return where([](unsigned char b) { return b < Low || b > High; });
+  }
+
+ private:
+  template <typename Test>
+  byte_mask where(Test test) const noexcept {
+    byte_mask mask = 0;
+    for (std::ptrdiff_t i = 0; i != chunk_size; ++i) {
+      mask |= static_cast<byte_mask>(test(bytes_[i])) << i;
+    }
+    return mask;
+  }
+
+  unsigned char bytes_[chunk_size];
+};
+
+}  // namespace portable
+
+#if defined(__SSE2__)
+namespace sse2 {
+
+class chunk {
+ public:
+  static chunk load(const void* p) noexcept {
+    return chunk(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+  }
+  void store(void* p) const noexcept { _mm_storeu_si128(static_cast<__m128i*>(p), bytes_); }
+
+  // One compare a byte of Bytes, and one movemask for all of them.
+  template <char... Bytes>
+  byte_mask equal_to_any() const noexcept {
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(Bytes)))), ...);
+    return mask_of(hits);
+  }
+  // The movemask alone: it takes each byte's high bit.
+  byte_mask non_ascii() const noexcept { return mask_of(bytes_); }
+  // SSE2 compares bytes as signed, so those from 0x80 up are negative and
+  // below Low; past High there is nothing to look for when High is 0x7F.
+  template <char Low, char High>
+  byte_mask outside_ascii_range() const noexcept {
+    static_assert(0 <= Low && Low <= High, "an ASCII range");
+    const __m128i below = _mm_cmplt_epi8(bytes_, _mm_set1_epi8(Low));
+    if constexpr (High == 0x7F) {
+      return mask_of(below);
+    } else {
+      return mask_of(_mm_or_si128(below, _mm_cmpgt_epi8(bytes_, _mm_set1_epi8(High))));
+    }
+  }
+
+ private:
+  explicit chunk(__m128i bytes) noexcept : bytes_(bytes) {}
+  static byte_mask mask_of(__m128i v) noexcept {
+    return static_cast<byte_mask>(_mm_movemask_epi8(v));
+  }
+
+  __m128i bytes_;
+};
+
+}  // namespace sse2
+
+using chunk = sse2::chunk;
+#else
+using chunk = portable::chunk;
+#endif
+
+}  // namespace infra::byte_scan
