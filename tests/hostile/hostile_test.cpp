@@ -9,8 +9,8 @@
 
 #include "fetch_error_kind_printer.h"
 #include "hostile_server.h"
-#include "process_counts.h"
 #include "page_fetch/page_fetch_internal.h"
+#include "process_counts.h"
 
 namespace hostile {
 // CTest names carry the parameter as gtest prints it: the scenario's name.

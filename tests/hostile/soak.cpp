@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "hostile_server.h"
-#include "process_counts.h"
 #include "page_fetch/page_fetch_internal.h"
+#include "process_counts.h"
 
 namespace {
 

@@ -138,8 +138,8 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
        [](peer& p) {
          if (p.read_head()) p.reset();
        },
-       false, "agent:hunter2", "error reading from proxy: ",
-       "opening a tunnel to localhost:443 through"},
+       false, "agent:hunter2",
+       "error reading from proxy: ", "opening a tunnel to localhost:443 through"},
       {"no TLS at the https proxy", [](peer& p) { p.write("HTTP/1.1 400 Bad Request\r\n\r\n"); },
        true, "agent:hunter2", "tls handshake failed: ", "securing the connection to"},
   };
@@ -151,11 +151,10 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);
     const std::string text = http::describe(r.error().cause);
-    const std::string named =
-        c.step == nullptr ? ""
-                          : std::string(c.step) + " the proxy " +
-                                (c.proxy_tls ? "localhost:" : "127.0.0.1:") +
-                                std::to_string(proxy.port()) + ": ";
+    const std::string named = c.step == nullptr ? ""
+                                                : std::string(c.step) + " the proxy " +
+                                                      (c.proxy_tls ? "localhost:" : "127.0.0.1:") +
+                                                      std::to_string(proxy.port()) + ": ";
     EXPECT_TRUE(text.starts_with(named + c.cause_starts)) << c.name << ": " << text;
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
   }

@@ -230,7 +230,8 @@ TEST(http_connect, a_refused_or_unresolved_peer_is_named) {
     return http::proxy_endpoint{false, "proxy.invalid", 3128, std::nullopt};
   };
   const auto unknown = [](const std::string& host, std::uint16_t) -> http::resolve_result {
-    if (host.ends_with(".invalid")) return std::unexpected(std::string("Name or service not known"));
+    if (host.ends_with(".invalid"))
+      return std::unexpected(std::string("Name or service not known"));
     return std::vector<std::string>{"127.0.0.1"};
   };
   struct case_ {

@@ -133,8 +133,8 @@ TEST(page_fetch_failures, kinds_and_where_the_address_is_attached) {
          if (!p.read_head()) return;
          p.write(http_response(302, "", {"Location: https://127.0.0.1:" + nobody + "/moved"}));
        },
-       "error sending request for url ({}): connecting to the redirect target 127.0.0.1:" +
-           nobody + ": tcp connect error: Connection refused"},
+       "error sending request for url ({}): connecting to the redirect target 127.0.0.1:" + nobody +
+           ": tcp connect error: Connection refused"},
       {"oversized head",
        [](peer& p) {
          if (!p.read_head()) return;

@@ -30,7 +30,7 @@ enum class peer_role : std::uint8_t { site, redirect_target, proxy };
 std::string peer_words(std::string_view doing, peer_role role, std::string_view host,
                        std::optional<std::uint16_t> port) {
   std::string words(doing);
-  words += role == peer_role::proxy ? " the proxy "
+  words += role == peer_role::proxy  ? " the proxy "
            : role == peer_role::site ? " the site "
                                      : " the redirect target ";
   words += host;
@@ -188,7 +188,8 @@ std::expected<std::unique_ptr<connection>, step_failure> client::open_connection
   }
   auto socket = connect_dual_stack(io_, *endpoints, deadline);
   if (!socket) {
-    return std::unexpected(with_peer(std::move(socket.error()), "connecting to", first, host, port));
+    return std::unexpected(
+        with_peer(std::move(socket.error()), "connecting to", first, host, port));
   }
   auto conn = std::make_unique<connection>(io_, std::move(*socket), key);
   if (proxy && proxy->tls) {
@@ -252,8 +253,8 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
         conn.reset();
         continue;
       }
-      return std::unexpected(on_redirect_target(std::move(head.error().why),
-                                                "reading the response of", role, target));
+      return std::unexpected(
+          on_redirect_target(std::move(head.error().why), "reading the response of", role, target));
     }
     return exchange_result{std::move(conn), std::move(*head)};
   }

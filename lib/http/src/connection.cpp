@@ -97,9 +97,8 @@ std::expected<void, step_failure> connection::start_tls(ssl::context& context,
   if (r.timed_out) return std::unexpected(timed_out());
   if (r.ec) {
     const long verify = SSL_get_verify_result(handle);
-    error detail = verify != X509_V_OK
-                       ? error(r.ec.message(), verification_failure(verify))
-                       : error(r.ec.message());
+    error detail = verify != X509_V_OK ? error(r.ec.message(), verification_failure(verify))
+                                       : error(r.ec.message());
     return std::unexpected(
         step_failure{error(error_code::tls_handshake_failed, std::move(detail))});
   }
