@@ -130,7 +130,7 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
   };
   const case_ cases[] = {
       {"write stalls", [](peer& p) { p.pause(5s); }, false, large_credentials,
-       "operation timed out", nullptr},
+       "operation timed out: opening a tunnel to localhost:443 through the proxy", nullptr},
       // Closed with the request's first bytes read and the rest unread: a reset.
       {"write reset", [](peer& p) { p.read_some(1); }, false, large_credentials,
        "error writing to proxy: ", "opening a tunnel to localhost:443 through"},

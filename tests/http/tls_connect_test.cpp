@@ -397,14 +397,22 @@ TEST(http_deadlines, a_stalled_resolve_handshake_or_request_write_times_out) {
     const char* name;
     std::string address;
     http::stand_in_resolver resolver;
+    std::string cause;
   };
   const case_ cases[] = {
-      {"resolve", local(silent.port()), slow_resolver},
-      {"handshake", local(silent.port()), {}},
+      {"resolve", local(silent.port()), slow_resolver,
+       "operation timed out: resolving the site localhost"},
+      {"handshake",
+       local(silent.port()),
+       {},
+       "operation timed out: securing the connection to the site localhost:" +
+           std::to_string(silent.port())},
+      // Once connected, a deadline is the fetch's alone.
       {"request write",
        "http://127.0.0.1:" + std::to_string(deaf.port()) + "/" +
            std::string(test_support::more_than_socket_buffers_hold, 'a'),
-       {}},
+       {},
+       "operation timed out"},
   };
   for (const case_& c : cases) {
     const auto start = std::chrono::steady_clock::now();
@@ -412,7 +420,7 @@ TEST(http_deadlines, a_stalled_resolve_handshake_or_request_write_times_out) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.name;
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request) << c.name;
-    EXPECT_EQ(http::describe(r.error().cause), "operation timed out") << c.name;
+    EXPECT_EQ(http::describe(r.error().cause), c.cause) << c.name;
   }
 }
 
@@ -430,7 +438,9 @@ TEST(http_deadlines, the_head_deadline_spans_every_redirect) {
   const auto r = fetch(local(server.port()), options);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().phase, http::failure_phase::request);
-  EXPECT_EQ(http::describe(r.error().cause), "operation timed out");
+  EXPECT_EQ(http::describe(r.error().cause),
+            "operation timed out: reading the response of the redirect target localhost:" +
+                std::to_string(server.port()));
   EXPECT_LE(server.requests().size(), 3u);
 }
 

@@ -23,8 +23,10 @@ constexpr std::size_t redirect_limit = 10;
 // Who a failed step was with, in its words: "connecting to the proxy
 // 127.0.0.1:1", "resolving the site github.com". A redirect's target is
 // named as such, so that a failure after a redirect says which host it was
-// (the address a fetch error carries stays the one requested). A deadline
-// that passes is the fetch's, not the step's, and is left as it is.
+// (the address a fetch error carries stays the one requested). The step
+// comes above its own error ("connecting to the proxy 127.0.0.1:1: tcp
+// connect error: ..."), but beneath a deadline that passed, which is the
+// fetch's ("operation timed out: connecting to the proxy 10.0.0.1:3128").
 enum class peer_role : std::uint8_t { site, redirect_target, proxy };
 
 std::string peer_words(std::string_view doing, peer_role role, std::string_view host,
@@ -43,7 +45,11 @@ std::string peer_words(std::string_view doing, peer_role role, std::string_view 
 
 step_failure with_peer(step_failure failed, std::string_view doing, peer_role role,
                        std::string_view host, std::optional<std::uint16_t> port) {
-  if (failed.timed_out) return failed;
+  if (failed.timed_out) {
+    error step(error_code::at_peer);
+    step.words = peer_words(doing, role, host, port);
+    return step_failure{error(error_code::operation_timed_out, std::move(step)), true};
+  }
   return step_failure{
       error(error_code::at_peer, peer_words(doing, role, host, port), std::move(failed.cause))};
 }

@@ -96,7 +96,8 @@ struct proxy_endpoint {
   X(chunked_framing_too_large, "chunk line or trailer section is too large")                  \
   /* The step that failed and the peer it failed with (the proxy, the site or a redirect */   \
   /* target, by host and port), as made where it failed: "connecting to the proxy */          \
-  /* 127.0.0.1:1". The step's own error is its cause. */                                      \
+  /* 127.0.0.1:1". The step's own error is its cause; a time-out in the step has it as */     \
+  /* its cause instead. */                                                                    \
   X(at_peer, "")                                                                              \
   /* Verification found no issuer, and the trust store it ran against had not loaded; */      \
   /* the cause names the file or folder and why. */                                           \
