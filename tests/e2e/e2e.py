@@ -311,6 +311,34 @@ def scenario_proxy_407(w, binary):
               "proxy credentials (%r) written out: %s" % (leak, result.describe()))
 
 
+def scenario_proxy_refused(w, binary):
+    """A proxy that nobody listens at: the diagnostic names the proxy, by the
+    host and port that refused, not the site."""
+    port = free_port()
+    result = run_binary(binary, w.env(HTTPS_PROXY="http://dave:s3cret@127.0.0.1:%d" % port))
+    expect_abort(result, "", [
+        "error sending request for url (https://github.com/QORB/Ember-net/issues/2000): "
+        "connecting to the proxy 127.0.0.1:%d: tcp connect error: Connection refused\n" % port])
+    check("s3cret" not in result.err and "dave" not in result.err,
+          "proxy credentials written out: %s" % result.describe())
+
+
+def scenario_redirect_target_refused(w, binary):
+    """A redirect to a port nobody listens on: the address stays the issue's,
+    the cause names the target that failed."""
+    port = free_port()
+    pages = corpus.pages()
+    pages[corpus.PATH % 2000] = (302, [("Location", "https://127.0.0.1:%d/moved" % port)], b"")
+    site = w.site(pages=pages)
+    proxy = w.proxy("proxy", site)
+    result = run_binary(binary, w.env(HTTPS_PROXY="http://127.0.0.1:%d" % proxy.port,
+                                      NO_PROXY="127.0.0.1"))
+    expect_abort(result, "", [
+        "error sending request for url (https://github.com/QORB/Ember-net/issues/2000): "
+        "connecting to the redirect target 127.0.0.1:%d: tcp connect error: "
+        "Connection refused\n" % port])
+
+
 def scenario_redirect_no_proxy(w, binary):
     """A redirect to https://127.0.0.1:PORT with NO_PROXY=127.0.0.1 goes
     direct; the finding line names the requested issue address."""
@@ -396,6 +424,40 @@ def scenario_untrusted_site(w, binary):
                                       HTTPS_PROXY="http://127.0.0.1:%d" % proxy.port))
     expect_abort(result, "", ["error sending request",
                               "for url (https://github.com/QORB/Ember-net/issues/2000)"])
+    expect_requests(site.events, [], "site")
+
+
+def scenario_trust_store_not_loaded(w, binary):
+    """An SSL_CERT_FILE that gives OpenSSL no certificate: the failed
+    verification says which file and why."""
+    def written(name, text):
+        path = os.path.join(w.folder, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+    with open(w.certs["ca"]) as f:
+        ca = f.read()
+    # The CA twice, the second copy with a broken line of base64: OpenSSL
+    # then drops the whole file.
+    second_line = ca.index("\n", ca.index("-----BEGIN")) + 10
+    broken = written("one-bad-block.pem", ca + ca[:second_line] + "!" + ca[second_line + 1:])
+    empty = written("empty.pem", "")
+    cases = [
+        (empty, "the file is empty"),
+        (w.folder, "a directory, not a file of certificates"),
+        (broken, "bad base64 decode (one bad certificate block and OpenSSL loads none of "
+                 "the file)"),
+    ]
+    site = w.site()
+    proxy = w.proxy("proxy", site)
+    for path, why in cases:
+        result = run_binary(binary, w.env(SSL_CERT_FILE=path,
+                                          HTTPS_PROXY="http://127.0.0.1:%d" % proxy.port))
+        expect_abort(result, "", [
+            "error sending request for url (https://github.com/QORB/Ember-net/issues/2000): "
+            "securing the connection to the site github.com:443: tls handshake failed: ",
+            "certificate verify failed: unable to get local issuer certificate: "
+            "the trust store was not loaded: SSL_CERT_FILE=%s: %s" % (path, why)])
     expect_requests(site.events, [], "site")
 
 

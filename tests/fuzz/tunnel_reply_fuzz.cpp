@@ -29,17 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool at_eof = n == 0;
     buffer.append(reply.substr(offered, n));
     offered += n;
-    const http::tunnel_reply_state state = http::judge_tunnel_reply(buffer, at_eof);
-    if (state == http::tunnel_reply_state::open) {
+    const auto judged = http::judge_tunnel_reply(buffer, at_eof);
+    if (!judged) {
+      if (http::describe(judged.error()).empty()) fuzz::fail("tunnel failure without text");
+      return 0;
+    }
+    if (*judged == http::tunnel_progress::open) {
       const std::string_view start = std::string_view(buffer).substr(0, 12);
       if ((start != "HTTP/1.1 200" && start != "HTTP/1.0 200") || !buffer.ends_with("\r\n\r\n")) {
         fuzz::fail("tunnel opened on a reply that is no complete 200", buffer);
       }
-      return 0;
-    }
-    if (state != http::tunnel_reply_state::need_more) {
-      if (http::describe(http::tunnel_failure(state)).empty())
-        fuzz::fail("tunnel failure without text");
       return 0;
     }
     if (buffer.size() >= http::tunnel_reply_buffer_size) fuzz::fail("need_more with a full buffer");

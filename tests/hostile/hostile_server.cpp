@@ -1,14 +1,7 @@
 #include "hostile_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
-#include <stdexcept>
+#include <string>
 
 namespace hostile {
 
@@ -21,136 +14,6 @@ std::size_t resident_kib() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
   }
   return 0;
-}
-
-std::optional<std::string> peer::read_head() {
-  for (;;) {
-    if (const auto end = buffered_.find("\r\n\r\n"); end != std::string::npos) {
-      std::string head = buffered_.substr(0, end + 4);
-      buffered_.erase(0, end + 4);
-      return head;
-    }
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, 50);
-    if (server_->stopping()) return std::nullopt;
-    if (ready <= 0) continue;
-    char buf[4096];
-    const ssize_t r = ::recv(fd_, buf, sizeof buf, 0);
-    if (r <= 0) return std::nullopt;
-    buffered_.append(buf, static_cast<std::size_t>(r));
-  }
-}
-
-std::string peer::read_some(std::chrono::milliseconds wait) {
-  std::string got;
-  const auto until = std::chrono::steady_clock::now() + wait;
-  while (std::chrono::steady_clock::now() < until && !server_->stopping()) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
-    char buf[4096];
-    const ssize_t r = ::recv(fd_, buf, sizeof buf, 0);
-    if (r <= 0) break;
-    got.append(buf, static_cast<std::size_t>(r));
-    break;
-  }
-  return got;
-}
-
-bool peer::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (server_->stopping() || fd_ < 0) return false;
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
-    const ssize_t w = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (w < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (w <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return true;
-}
-
-bool peer::pause(std::chrono::milliseconds how_long) { return server_->pause(how_long); }
-
-void peer::close(bool abort) {
-  if (fd_ < 0) return;
-  if (abort) {
-    const linger l{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-  }
-  ::close(fd_);
-  fd_ = -1;
-}
-
-server::server(handler h) : handler_(std::move(h)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener_, 16) != 0) {
-    throw std::runtime_error(std::string("hostile server cannot listen: ") + std::strerror(errno));
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  thread_ = std::thread([this] { run(); });
-}
-
-server::~server() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-  ::close(listener_);
-}
-
-bool server::pause(std::chrono::milliseconds how_long) {
-  std::unique_lock lock(mutex_);
-  return !changed_.wait_for(lock, how_long, [this] { return stopping_.load(); });
-}
-
-bool server::wait_idle(std::chrono::milliseconds limit) {
-  // A connection the client opened may still wait in the backlog.
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait_until(lock, until, [this] { return !busy_; });
-      if (busy_) return false;
-    }
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 0) == 0) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-}
-
-void server::run() {
-  while (!stopping_) {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
-    {
-      std::lock_guard lock(mutex_);
-      busy_ = true;
-    }
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) {
-      ++accepted_;
-      peer conn;
-      conn.fd_ = fd;
-      conn.server_ = this;
-      handler_(conn);
-      conn.close();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      busy_ = false;
-    }
-    changed_.notify_all();
-  }
 }
 
 namespace {
@@ -226,9 +89,8 @@ std::vector<scenario> scenarios(std::chrono::milliseconds deadline) {
                  outcome::body_error, "error reading a body from connection", {}});
   all.push_back({"server closes in the middle of the TLS handshake", true,
                  [](peer& p) {
-                   (void)p.read_some(std::chrono::seconds(2));  // the ClientHello
+                   (void)p.read_available();  // the ClientHello
                    p.write("\x16\x03\x03\x00\x40\x02\x00\x00");  // a ServerHello cut short
-                   p.close();
                  },
                  outcome::request_error, "", {}});
   all.push_back({"head of 10 MB", false,
@@ -260,7 +122,7 @@ std::vector<scenario> scenarios(std::chrono::milliseconds deadline) {
                  outcome::body_error, "error reading a body from connection", {}});
   all.push_back({"connection reset before any answer", false,
                  [](peer& p) {
-                   if (p.read_head()) p.close(/*abort=*/true);
+                   if (p.read_head()) p.reset();
                  },
                  outcome::request_error, "", {}});
   all.push_back({"more than 100 header fields", false,

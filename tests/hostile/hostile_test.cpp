@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fetch_error_kind_printer.h"
 #include "hostile_server.h"
 #include "page_fetch/page_fetch_internal.h"
+#include "process_counts.h"
 
 namespace hostile {
 // CTest names carry the parameter as gtest prints it: the scenario's name.
@@ -37,7 +39,7 @@ class hostile_servers : public ::testing::TestWithParam<hostile::scenario> {
     ::setenv("NO_PROXY", "*", 1);
     // The first fetch makes the process-wide set-ups (OpenSSL, proxy
     // table); counting starts after it.
-    hostile::server warm([](hostile::peer& p) {
+    test_support::test_server warm([](test_support::peer& p) {
       if (p.read_head()) p.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     });
     ASSERT_EQ(authorsift::fetch_page_text(address(false, warm.port()),
@@ -47,13 +49,11 @@ class hostile_servers : public ::testing::TestWithParam<hostile::scenario> {
   }
 };
 
-std::string kind_name(fetch_error_kind k) { return std::string(authorsift::kind_text(k)); }
-
 TEST_P(hostile_servers, end_as_the_table_says) {
   const hostile::scenario& s = GetParam();
-  hostile::server peer(s.serve);
-  const std::size_t fds_before = hostile::open_descriptors();
-  const std::size_t threads_before = hostile::threads();
+  test_support::test_server peer(s.serve);
+  const std::size_t fds_before = test_support::open_descriptors();
+  const std::size_t threads_before = test_support::threads();
 
   const std::string requested = address(s.tls, peer.port());
   const bool slow = std::string_view(s.cause) == "operation timed out";
@@ -78,7 +78,7 @@ TEST_P(hostile_servers, end_as_the_table_says) {
           s.expected == hostile::outcome::request_error ? fetch_error_kind::request_error
           : s.expected == hostile::outcome::body_error  ? fetch_error_kind::body_error
                                                         : fetch_error_kind::decode_error;
-      EXPECT_EQ(kind_name(result.error().kind), kind_name(want)) << describe(result.error());
+      EXPECT_EQ(result.error().kind, want) << describe(result.error());
       // Only a request error names the address, and then the one requested.
       if (want == fetch_error_kind::request_error) {
         EXPECT_EQ(result.error().address.value_or(""), requested);
@@ -99,8 +99,8 @@ TEST_P(hostile_servers, end_as_the_table_says) {
   // The client is gone: the server sees the connection close, and the
   // process holds what it held before the fetch.
   EXPECT_TRUE(peer.wait_idle(5s));
-  EXPECT_EQ(hostile::open_descriptors(), fds_before);
-  EXPECT_EQ(hostile::threads(), threads_before);
+  EXPECT_EQ(test_support::open_descriptors(), fds_before);
+  EXPECT_EQ(test_support::threads(), threads_before);
 }
 
 std::string test_name(const ::testing::TestParamInfo<hostile::scenario>& info) {

@@ -13,6 +13,7 @@
 
 #include "hostile_server.h"
 #include "page_fetch/page_fetch_internal.h"
+#include "process_counts.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   mix.push_back(
       {"ordinary page",
        false,
-       [&page](hostile::peer& p) {
+       [&page](test_support::peer& p) {
          if (!p.read_head()) return;
          p.write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                  std::to_string(page.size()) + "\r\n\r\n" + page);
@@ -52,9 +53,9 @@ int main(int argc, char** argv) {
        hostile::outcome::page_text,
        {},
        page});
-  std::vector<std::unique_ptr<hostile::server>> servers;
+  std::vector<std::unique_ptr<test_support::test_server>> servers;
   for (const hostile::scenario& s : mix)
-    servers.push_back(std::make_unique<hostile::server>(s.serve));
+    servers.push_back(std::make_unique<test_support::test_server>(s.serve));
 
   authorsift::fetch_test_settings settings = hostile::loopback_fetch_settings(deadline);
 
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     servers[k]->wait_idle(std::chrono::seconds(5));
     if (i == warm_up || i % 1000 == 0 || i == fetches) {
       const std::size_t rss = hostile::resident_kib();
-      const std::size_t fds = hostile::open_descriptors();
-      const std::size_t tasks = hostile::threads();
+      const std::size_t fds = test_support::open_descriptors();
+      const std::size_t tasks = test_support::threads();
       if (i == warm_up) {
         base_rss = rss;
         base_fds = fds;
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const std::size_t end_fds = hostile::open_descriptors();
-  const std::size_t end_threads = hostile::threads();
+  const std::size_t end_fds = test_support::open_descriptors();
+  const std::size_t end_threads = test_support::threads();
   std::printf(
       "%ld fetches in %.1f s; after warm-up: rss %zu -> peak %zu KiB, fds %zu -> %zu, "
       "threads %zu -> %zu; %ld wrong outcomes\n",

@@ -105,7 +105,9 @@ TEST(http_tunnel, each_failure_has_its_cause_and_never_the_credentials) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);
     const std::string text = http::describe(r.error().cause);
-    EXPECT_EQ(text, c.cause) << c.name;
+    EXPECT_EQ(text, "opening a tunnel to localhost:443 through the proxy 127.0.0.1:" +
+                        std::to_string(proxy.port()) + ": " + c.cause)
+        << c.name;
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
     EXPECT_EQ(text.find("YWdlbnQ6aHVudGVyMg"), std::string::npos);
   }
@@ -123,21 +125,23 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
     test_server::handler proxy;
     bool proxy_tls;  // the client expects TLS to the proxy
     std::string credentials;
-    std::string cause_starts;
+    std::string cause_starts;  // after the step and the proxy's name, if any
+    const char* step;          // the step the proxy is named in, if any
   };
   const case_ cases[] = {
       {"write stalls", [](peer& p) { p.pause(5s); }, false, large_credentials,
-       "operation timed out"},
+       "operation timed out: opening a tunnel to localhost:443 through the proxy", nullptr},
       // Closed with the request's first bytes read and the rest unread: a reset.
       {"write reset", [](peer& p) { p.read_some(1); }, false, large_credentials,
-       "error writing to proxy: "},
+       "error writing to proxy: ", "opening a tunnel to localhost:443 through"},
       {"reply reset",
        [](peer& p) {
          if (p.read_head()) p.reset();
        },
-       false, "agent:hunter2", "error reading from proxy: "},
+       false, "agent:hunter2",
+       "error reading from proxy: ", "opening a tunnel to localhost:443 through"},
       {"no TLS at the https proxy", [](peer& p) { p.write("HTTP/1.1 400 Bad Request\r\n\r\n"); },
-       true, "agent:hunter2", "tls handshake failed: "},
+       true, "agent:hunter2", "tls handshake failed: ", "securing the connection to"},
   };
   for (const case_& c : cases) {
     test_server proxy(c.proxy, std::nullopt);
@@ -147,7 +151,11 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);
     const std::string text = http::describe(r.error().cause);
-    EXPECT_TRUE(text.starts_with(c.cause_starts)) << c.name << ": " << text;
+    const std::string named = c.step == nullptr ? ""
+                                                : std::string(c.step) + " the proxy " +
+                                                      (c.proxy_tls ? "localhost:" : "127.0.0.1:") +
+                                                      std::to_string(proxy.port()) + ": ";
+    EXPECT_TRUE(text.starts_with(named + c.cause_starts)) << c.name << ": " << text;
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
   }
 }

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "fetch.h"
+#include "http/tls_setup.h"
 #include "process_counts.h"
 #include "test_server.h"
 
@@ -55,7 +58,9 @@ TEST(http_certificates, verified_by_name_and_by_ip_address) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);
     const std::string text = http::describe(r.error().cause);
-    EXPECT_TRUE(text.starts_with("tls handshake failed: ")) << c.name << ": " << text;
+    const std::string peer = "securing the connection to the site " + c.host + ":" +
+                             std::to_string(server.port()) + ": tls handshake failed: ";
+    EXPECT_TRUE(text.starts_with(peer)) << c.name << ": " << text;
     EXPECT_NE(text.find(c.verify_error), std::string::npos) << c.name << ": " << text;
     EXPECT_TRUE(server.requests().empty()) << "no request crosses an unverified connection";
   }
@@ -94,6 +99,59 @@ TEST(http_client_hello, sni_for_names_only_and_no_alpn) {
 // The trust store is read once per process; verification is not. A server
 // whose certificate turns into one from a root nobody trusts fails the next
 // fetch, after fetches that passed, in the same process.
+// What the load of a trust store met, in the words a failed verification
+// shows beneath it: the variable that named the path, and why OpenSSL took
+// no certificate from it.
+TEST(http_trust_store, a_store_that_did_not_load_says_why) {
+  const std::string ca = certificates().pki.trusted_ca_file();
+  const std::string folder = certificates().pki.folder();
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    return folder + "/" + name;
+  };
+  std::string pem;
+  {
+    std::ifstream in(ca);
+    pem.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The CA twice, the second copy with a broken line of base64.
+  std::string broken = pem;
+  broken[broken.find('\n', broken.find("-----BEGIN")) + 10] = '!';
+  const std::string one_bad_block = write("one-bad-block.pem", pem + broken);
+  const std::string empty = write("empty.pem", "");
+  const std::string garbage = write("garbage.pem", "not a certificate\n");
+  const std::string missing = folder + "/missing.pem";
+  struct case_ {
+    std::string file;
+    std::string dir;
+    std::optional<std::string> expected;
+  };
+  const case_ cases[] = {
+      {ca, folder, std::nullopt},
+      {missing, folder, "SSL_CERT_FILE=" + missing + ": No such file or directory"},
+      {empty, folder, "SSL_CERT_FILE=" + empty + ": the file is empty"},
+      {folder, folder, "SSL_CERT_FILE=" + folder + ": a directory, not a file of certificates"},
+      {garbage, folder, "SSL_CERT_FILE=" + garbage + ": no certificate or crl found"},
+      {one_bad_block, folder,
+       "SSL_CERT_FILE=" + one_bad_block +
+           ": bad base64 decode (one bad certificate block and OpenSSL loads none of the file)"},
+      {empty, missing,
+       "SSL_CERT_FILE=" + empty + ": the file is empty; SSL_CERT_DIR=" + missing +
+           ": No such file or directory"},
+      {empty, ca,
+       "SSL_CERT_FILE=" + empty + ": the file is empty; SSL_CERT_DIR=" + ca + ": not a directory"},
+  };
+  for (const case_& c : cases) {
+    ::setenv("SSL_CERT_FILE", c.file.c_str(), 1);
+    ::setenv("SSL_CERT_DIR", c.dir.c_str(), 1);
+    const auto loaded = http::detail::load_default_trust_store();
+    ASSERT_TRUE(loaded) << http::describe(loaded.error());
+    EXPECT_EQ(loaded->not_loaded, c.expected) << c.file;
+  }
+  ::setenv("SSL_CERT_FILE", ca.c_str(), 1);
+  ::unsetenv("SSL_CERT_DIR");
+}
+
 TEST(http_trust_store, shared_store_still_verifies_every_connection) {
   auto& certs = certificates();
   test_server server(answer_every_request(http_response(200, "page")), certs.localhost);
@@ -158,40 +216,56 @@ TEST(http_trust_store, no_session_is_resumed_across_fetches) {
   ASSERT_EQ(resumed.size(), 6u);
   EXPECT_EQ(std::vector<bool>(resumed.begin() + 2, resumed.end()), std::vector<bool>(4, false));
 }
-TEST(http_connect, refused_everywhere_is_a_tcp_connect_error) {
-  // A port nobody listens on: bind one and close it again.
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  const auto r = fetch("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().phase, http::failure_phase::request);
-  EXPECT_EQ(http::describe(r.error().cause), "tcp connect error: Connection refused");
-}
-
-TEST(http_connect, resolver_failure_is_a_request_error) {
-  struct case_ {
-    http::resolve_result answer;
-    const char* expected;
+// A failure to reach a peer names it: the proxy or the site, by the host
+// and port that failed.
+TEST(http_connect, a_refused_or_unresolved_peer_is_named) {
+  const std::uint16_t nobody = test_support::free_loopback_port();
+  const std::string port = std::to_string(nobody);
+  http::client_options via_refused_proxy;
+  via_refused_proxy.proxy_for = [nobody](const url::url_record&) {
+    return http::proxy_endpoint{false, "127.0.0.1", nobody, std::string("agent:hunter2")};
   };
+  http::client_options via_unknown_proxy;
+  via_unknown_proxy.proxy_for = [](const url::url_record&) {
+    return http::proxy_endpoint{false, "proxy.invalid", 3128, std::nullopt};
+  };
+  const auto unknown = [](const std::string& host, std::uint16_t) -> http::resolve_result {
+    if (host.ends_with(".invalid"))
+      return std::unexpected(std::string("Name or service not known"));
+    return std::vector<std::string>{"127.0.0.1"};
+  };
+  struct case_ {
+    std::string address;
+    const http::client_options* options;
+    std::string expected;
+  };
+  const http::client_options direct;
   const case_ cases[] = {
-      {std::unexpected(std::string("Name or service not known")),
-       "dns error: Name or service not known"},
-      // An answer without a single address connects nowhere.
-      {std::vector<std::string>{}, "dns error: no addresses for host"},
+      {"https://127.0.0.1:" + port + "/", &direct,
+       "connecting to the site 127.0.0.1:" + port + ": tcp connect error: Connection refused"},
+      {"https://github.com/x", &via_refused_proxy,
+       "connecting to the proxy 127.0.0.1:" + port + ": tcp connect error: Connection refused"},
+      {"https://nowhere.invalid/", &direct,
+       "resolving the site nowhere.invalid: dns error: Name or service not known"},
+      {"https://github.com/x", &via_unknown_proxy,
+       "resolving the proxy proxy.invalid: dns error: Name or service not known"},
   };
   for (const case_& c : cases) {
-    const auto r = fetch("https://nowhere.invalid/", {},
-                         [&](const std::string&, std::uint16_t) { return c.answer; });
+    const auto r = fetch(c.address, *c.options, unknown);
     ASSERT_FALSE(r) << c.expected;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);
     EXPECT_EQ(http::describe(r.error().cause), c.expected);
   }
+}
+
+TEST(http_connect, an_answer_without_addresses_connects_nowhere) {
+  const auto r = fetch("https://nowhere.invalid/", {}, [](const std::string&, std::uint16_t) {
+    return http::resolve_result(std::vector<std::string>{});
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().phase, http::failure_phase::request);
+  EXPECT_EQ(http::describe(r.error().cause),
+            "resolving the site nowhere.invalid: dns error: no addresses for host");
 }
 
 // An IPv6 listener on ::1 whose accept queue is full: Linux drops further
@@ -323,14 +397,22 @@ TEST(http_deadlines, a_stalled_resolve_handshake_or_request_write_times_out) {
     const char* name;
     std::string address;
     http::stand_in_resolver resolver;
+    std::string cause;
   };
   const case_ cases[] = {
-      {"resolve", local(silent.port()), slow_resolver},
-      {"handshake", local(silent.port()), {}},
+      {"resolve", local(silent.port()), slow_resolver,
+       "operation timed out: resolving the site localhost"},
+      {"handshake",
+       local(silent.port()),
+       {},
+       "operation timed out: securing the connection to the site localhost:" +
+           std::to_string(silent.port())},
+      // Once connected, a deadline is the fetch's alone.
       {"request write",
        "http://127.0.0.1:" + std::to_string(deaf.port()) + "/" +
            std::string(test_support::more_than_socket_buffers_hold, 'a'),
-       {}},
+       {},
+       "operation timed out"},
   };
   for (const case_& c : cases) {
     const auto start = std::chrono::steady_clock::now();
@@ -338,7 +420,7 @@ TEST(http_deadlines, a_stalled_resolve_handshake_or_request_write_times_out) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.name;
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request) << c.name;
-    EXPECT_EQ(http::describe(r.error().cause), "operation timed out") << c.name;
+    EXPECT_EQ(http::describe(r.error().cause), c.cause) << c.name;
   }
 }
 
@@ -356,7 +438,9 @@ TEST(http_deadlines, the_head_deadline_spans_every_redirect) {
   const auto r = fetch(local(server.port()), options);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().phase, http::failure_phase::request);
-  EXPECT_EQ(http::describe(r.error().cause), "operation timed out");
+  EXPECT_EQ(http::describe(r.error().cause),
+            "operation timed out: reading the response of the redirect target localhost:" +
+                std::to_string(server.port()));
   EXPECT_LE(server.requests().size(), 3u);
 }
 

@@ -136,6 +136,41 @@ TEST(http_redirect, nine_followed_and_the_tenth_address_may_not_redirect_again) 
   }
 }
 
+// A failure after a redirect names the target that failed, by host and
+// port; on the first request the site's failure reads as it always has.
+TEST(http_redirect, a_failing_target_is_named) {
+  test_server closes([](peer& p) { (void)p.read_head(); }, certificates().localhost);
+  test_server cuts_short(once("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this"),
+                         certificates().localhost);
+  const std::string nobody = std::to_string(test_support::free_loopback_port());
+  const std::string closing = std::to_string(closes.port());
+  const std::string cutting = std::to_string(cuts_short.port());
+  struct case_ {
+    std::string target;
+    http::failure_phase phase;
+    std::string cause;
+  };
+  const case_ cases[] = {
+      {"https://127.0.0.1:" + nobody + "/moved", http::failure_phase::request,
+       "connecting to the redirect target 127.0.0.1:" + nobody +
+           ": tcp connect error: Connection refused"},
+      {"https://127.0.0.1:" + closing + "/moved", http::failure_phase::request,
+       "reading the response of the redirect target 127.0.0.1:" + closing +
+           ": connection closed before message completed"},
+      {"https://127.0.0.1:" + cutting + "/moved", http::failure_phase::body,
+       "reading the body of the redirect target 127.0.0.1:" + cutting +
+           ": error reading a body from connection: connection closed before message completed"},
+  };
+  for (const case_& c : cases) {
+    test_server site(answer_every_request(http_response(302, "", {"Location: " + c.target})),
+                     certificates().localhost);
+    const auto r = fetch(local(site.port(), "/issues/2000"));
+    ASSERT_FALSE(r) << c.target;
+    EXPECT_EQ(r.error().phase, c.phase) << c.target;
+    EXPECT_EQ(http::describe(r.error().cause), c.cause);
+  }
+}
+
 TEST(http_redirect, location_that_cannot_be_followed_makes_the_3xx_final) {
   const std::string cases[] = {
       "/caf\xe9",          // not UTF-8

@@ -100,6 +100,7 @@ TEST(page_fetch_failures, kinds_and_where_the_address_is_attached) {
     test_server::handler handler;
     std::string expected;  // with {} for the requested address
   };
+  const std::string nobody = std::to_string(test_support::free_loopback_port());
   const case_ cases[] = {
       {"late head",
        [](peer& p) {
@@ -126,6 +127,14 @@ TEST(page_fetch_failures, kinds_and_where_the_address_is_attached) {
          while (p.read_head()) p.write(http_response(302, "", {"Location: /elsewhere"}));
        },
        "error following redirect for url ({}): too many redirects"},
+      // The address stays the one requested; the cause names the target.
+      {"redirect to a port nobody listens on",
+       [nobody](peer& p) {
+         if (!p.read_head()) return;
+         p.write(http_response(302, "", {"Location: https://127.0.0.1:" + nobody + "/moved"}));
+       },
+       "error sending request for url ({}): connecting to the redirect target 127.0.0.1:" + nobody +
+           ": tcp connect error: Connection refused"},
       {"oversized head",
        [](peer& p) {
          if (!p.read_head()) return;
@@ -157,8 +166,9 @@ TEST(page_fetch_failures, untrusted_certificate_is_a_request_error_for_the_addre
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, fetch_error_kind::request_error);
   EXPECT_EQ(r.error().address, address);
-  EXPECT_TRUE(describe(r.error()).starts_with("error sending request for url (" + address +
-                                              "): tls handshake failed: "))
+  EXPECT_TRUE(describe(r.error()).starts_with(
+      "error sending request for url (" + address + "): securing the connection to the site " +
+      "localhost:" + std::to_string(server.port()) + ": tls handshake failed: "))
       << describe(r.error());
 }
 

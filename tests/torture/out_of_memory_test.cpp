@@ -14,9 +14,11 @@
 
 #include "encoding/encoding.h"
 #include "fail_alloc.h"
+#include "fetch_error_kind_printer.h"
 #include "hostile_server.h"
 #include "html/html.h"
 #include "page_fetch/page_fetch_internal.h"
+#include "process_counts.h"
 #include "selectors/selectors.h"
 #include "url/url.h"
 #include "watched_name_match/watched_name_match.h"
@@ -42,12 +44,10 @@ std::string address(std::uint16_t port) {
   return "http://oom.test:" + std::to_string(port) + "/QORB/Ember-net/issues/2000";
 }
 
-std::string kind_name(fetch_error_kind k) { return std::string(authorsift::kind_text(k)); }
-
 // A server answering every request with `response`, its own allocations
 // never failing.
-hostile::server answering(std::string response) {
-  return hostile::server([response = std::move(response)](hostile::peer& p) {
+test_support::test_server answering(std::string response) {
+  return test_support::test_server([response = std::move(response)](test_support::peer& p) {
     fail_alloc_exempt_this_thread();
     if (p.read_head()) p.write(response);
   });
@@ -99,20 +99,20 @@ TEST_F(out_of_memory, each_phase_is_its_own_error_with_the_cause_in_words) {
   for (const phase& p : phases) {
     SCOPED_TRACE(p.name);
     auto peer = answering(p.response);
-    const std::size_t fds = hostile::open_descriptors(), threads = hostile::threads();
+    const std::size_t fds = test_support::open_descriptors(), threads = test_support::threads();
     std::expected<std::string, authorsift::fetch_error> result;
     {
       armed failing(1, from_on, p.min_size);
       result = authorsift::fetch_page_text(address(peer.port()), settings());
     }
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(kind_name(result.error().kind), kind_name(p.kind)) << describe(result.error());
+    EXPECT_EQ(result.error().kind, p.kind) << describe(result.error());
     EXPECT_NE(describe(result.error()).find("out of memory"), std::string::npos)
         << describe(result.error());
     EXPECT_EQ(result.error().address.has_value(), p.kind == fetch_error_kind::request_error);
     EXPECT_TRUE(peer.wait_idle(5s));
-    EXPECT_EQ(hostile::open_descriptors(), fds);
-    EXPECT_EQ(hostile::threads(), threads);
+    EXPECT_EQ(test_support::open_descriptors(), fds);
+    EXPECT_EQ(test_support::threads(), threads);
   }
 }
 
@@ -248,7 +248,7 @@ TEST(out_of_memory_libraries, every_allocation_fails_in_turn) {
 // request's error, and a thread that cannot be started is one too.
 TEST_F(out_of_memory, the_resolver_thread_carries_its_failure_back) {
   auto peer = answering("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-  const std::size_t fds = hostile::open_descriptors(), threads = hostile::threads();
+  const std::size_t fds = test_support::open_descriptors(), threads = test_support::threads();
   auto s = settings();
   s.resolver = [](const std::string&, std::uint16_t) -> http::resolve_result {
     throw std::bad_alloc();
@@ -262,13 +262,13 @@ TEST_F(out_of_memory, the_resolver_thread_carries_its_failure_back) {
   auto unstarted = authorsift::fetch_page_text(address(peer.port()), settings());
   fail_thread_arm(0);
   ASSERT_FALSE(unstarted.has_value());
-  EXPECT_EQ(kind_name(unstarted.error().kind), kind_name(fetch_error_kind::request_error));
+  EXPECT_EQ(unstarted.error().kind, fetch_error_kind::request_error);
   EXPECT_NE(describe(unstarted.error())
                 .find("cannot start the resolver thread: Resource temporarily unavailable"),
             std::string::npos)
       << describe(unstarted.error());
-  EXPECT_EQ(hostile::open_descriptors(), fds);
-  EXPECT_EQ(hostile::threads(), threads);
+  EXPECT_EQ(test_support::open_descriptors(), fds);
+  EXPECT_EQ(test_support::threads(), threads);
 }
 
 // Descriptors: with none to spare, the client cannot be built (its event
@@ -278,7 +278,7 @@ TEST_F(out_of_memory, descriptors_running_out_are_builder_or_request_errors) {
   auto peer = answering("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const std::size_t fds = hostile::open_descriptors(), threads = hostile::threads();
+  const std::size_t fds = test_support::open_descriptors(), threads = test_support::threads();
   std::vector<std::string> seen;
   auto quick = settings();
   // This test's server shares the limit: once the client has its socket,
@@ -304,8 +304,8 @@ TEST_F(out_of_memory, descriptors_running_out_are_builder_or_request_errors) {
                 result.error().kind == fetch_error_kind::request_error)
         << why;
     EXPECT_NE(why.find("Too many open files"), std::string::npos) << why;
-    EXPECT_EQ(hostile::open_descriptors(), fds) << why;
-    EXPECT_EQ(hostile::threads(), threads) << why;
+    EXPECT_EQ(test_support::open_descriptors(), fds) << why;
+    EXPECT_EQ(test_support::threads(), threads) << why;
   }
   EXPECT_FALSE(seen.empty());
 }

@@ -20,6 +20,40 @@ namespace {
 
 constexpr std::size_t redirect_limit = 10;
 
+// Who a failed step was with, in its words: "connecting to the proxy
+// 127.0.0.1:1", "resolving the site github.com". A redirect's target is
+// named as such, so that a failure after a redirect says which host it was
+// (the address a fetch error carries stays the one requested). The step
+// comes above its own error ("connecting to the proxy 127.0.0.1:1: tcp
+// connect error: ..."), but beneath a deadline that passed, which is the
+// fetch's ("operation timed out: connecting to the proxy 10.0.0.1:3128").
+enum class peer_role : std::uint8_t { site, redirect_target, proxy };
+
+std::string peer_words(std::string_view doing, peer_role role, std::string_view host,
+                       std::optional<std::uint16_t> port) {
+  std::string words(doing);
+  words += role == peer_role::proxy  ? " the proxy "
+           : role == peer_role::site ? " the site "
+                                     : " the redirect target ";
+  words += host;
+  if (port) {
+    words += ':';
+    words += std::to_string(*port);
+  }
+  return words;
+}
+
+step_failure with_peer(step_failure failed, std::string_view doing, peer_role role,
+                       std::string_view host, std::optional<std::uint16_t> port) {
+  if (failed.timed_out) {
+    error step(error_code::at_peer);
+    step.words = peer_words(doing, role, host, port);
+    return step_failure{error(error_code::operation_timed_out, std::move(step)), true};
+  }
+  return step_failure{
+      error(error_code::at_peer, peer_words(doing, role, host, port), std::move(failed.cause))};
+}
+
 // What a request's exchange produced: the final head (1xx skipped) and the
 // connection it came on, positioned at the body.
 struct exchange_result {
@@ -41,11 +75,11 @@ class client {
 
  private:
   std::expected<exchange_result, step_failure> exchange(const url::url_record& target,
-                                                        const field_list& fields,
+                                                        const field_list& fields, peer_role role,
                                                         clock::time_point deadline);
   std::expected<std::unique_ptr<connection>, step_failure> open_connection(
       const url::url_record& target, const std::optional<proxy_endpoint>& proxy,
-      const std::string& key, clock::time_point deadline);
+      const std::string& key, peer_role role, clock::time_point deadline);
   std::expected<void, step_failure> open_tunnel(connection& conn, const url::url_record& target,
                                                 const proxy_endpoint& proxy,
                                                 clock::time_point deadline);
@@ -75,6 +109,15 @@ std::string connection_key(const url::url_record& target,
     key += std::to_string(proxy->port);
   }
   return key;
+}
+
+// A failure on a connection that is up, once a redirect has been followed:
+// which target it was. (On the first request the site is the one the
+// address names, and the words stay as they are.)
+step_failure on_redirect_target(step_failure failed, std::string_view doing, peer_role role,
+                                const url::url_record& target) {
+  if (role != peer_role::redirect_target) return failed;
+  return with_peer(std::move(failed), doing, role, target.hostname(), target.effective_port());
 }
 
 std::unique_ptr<connection> client::take_idle(const std::string& key) {
@@ -131,38 +174,49 @@ std::expected<void, step_failure> client::open_tunnel(connection& conn,
           step_failure{error(error_code::error_reading_from_proxy, error(r.ec.message()))});
     }
     filled += r.bytes;
-    const tunnel_reply_state state =
-        judge_tunnel_reply(std::string_view(reply.data(), filled), r.ec.failed());
-    if (state == tunnel_reply_state::open) return {};
-    if (state != tunnel_reply_state::need_more) {
-      return std::unexpected(step_failure{error(tunnel_failure(state))});
-    }
+    const auto judged = judge_tunnel_reply(std::string_view(reply.data(), filled), r.ec.failed());
+    if (!judged) return std::unexpected(step_failure{error(judged.error())});
+    if (*judged == tunnel_progress::open) return {};
   }
 }
 
 std::expected<std::unique_ptr<connection>, step_failure> client::open_connection(
     const url::url_record& target, const std::optional<proxy_endpoint>& proxy,
-    const std::string& key, clock::time_point deadline) {
+    const std::string& key, peer_role role, clock::time_point deadline) {
   const std::string host = proxy ? proxy->host : target.hostname();
   const std::uint16_t port = proxy ? proxy->port : target.effective_port().value_or(0);
+  // The first leg of the connection: to the proxy when there is one.
+  const peer_role first = proxy ? peer_role::proxy : role;
   auto endpoints = resolve(io_, host, port, resolver_, deadline);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) {
+    return std::unexpected(
+        with_peer(std::move(endpoints.error()), "resolving", first, host, std::nullopt));
+  }
   auto socket = connect_dual_stack(io_, *endpoints, deadline);
-  if (!socket) return std::unexpected(std::move(socket.error()));
+  if (!socket) {
+    return std::unexpected(
+        with_peer(std::move(socket.error()), "connecting to", first, host, port));
+  }
   auto conn = std::make_unique<connection>(io_, std::move(*socket), key);
   if (proxy && proxy->tls) {
     if (auto tls = conn->start_tls(tls_, proxy->host, deadline); !tls) {
-      return std::unexpected(std::move(tls.error()));
+      return std::unexpected(with_peer(std::move(tls.error()), "securing the connection to",
+                                       peer_role::proxy, host, port));
     }
   }
   if (target.scheme() == "https") {
+    const std::uint16_t target_port = target.effective_port().value_or(443);
     if (proxy) {
       if (auto tunnel = open_tunnel(*conn, target, *proxy, deadline); !tunnel) {
-        return std::unexpected(std::move(tunnel.error()));
+        std::string words = "opening a tunnel to " + target.hostname() + ':' +
+                            std::to_string(target_port) + " through";
+        return std::unexpected(
+            with_peer(std::move(tunnel.error()), words, peer_role::proxy, host, port));
       }
     }
     if (auto tls = conn->start_tls(tls_, target.hostname(), deadline); !tls) {
-      return std::unexpected(std::move(tls.error()));
+      return std::unexpected(with_peer(std::move(tls.error()), "securing the connection to", role,
+                                       target.hostname(), target_port));
     }
   }
   return conn;
@@ -170,6 +224,7 @@ std::expected<std::unique_ptr<connection>, step_failure> client::open_connection
 
 std::expected<exchange_result, step_failure> client::exchange(const url::url_record& target,
                                                               const field_list& fields,
+                                                              peer_role role,
                                                               clock::time_point deadline) {
   const std::optional<proxy_endpoint> proxy =
       options_.proxy_for ? options_.proxy_for(target) : std::nullopt;
@@ -182,7 +237,7 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
   std::unique_ptr<connection> conn = take_idle(key);
   for (;;) {
     if (!conn) {
-      auto opened = open_connection(target, proxy, key, deadline);
+      auto opened = open_connection(target, proxy, key, role, deadline);
       if (!opened) return std::unexpected(std::move(opened.error()));
       conn = std::move(*opened);
     }
@@ -194,8 +249,9 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
         conn.reset();
         continue;
       }
-      return std::unexpected(
-          step_failure{error(error_code::error_writing_request, error(w.ec.message()))});
+      return std::unexpected(on_redirect_target(
+          step_failure{error(error_code::error_writing_request, error(w.ec.message()))},
+          "writing the request to", role, target));
     }
     auto head = read_head(*conn, deadline);
     if (!head) {
@@ -203,7 +259,8 @@ std::expected<exchange_result, step_failure> client::exchange(const url::url_rec
         conn.reset();
         continue;
       }
-      return std::unexpected(std::move(head.error().why));
+      return std::unexpected(
+          on_redirect_target(std::move(head.error().why), "reading the response of", role, target));
     }
     return exchange_result{std::move(conn), std::move(*head)};
   }
@@ -219,7 +276,8 @@ std::expected<response, failure> client::get(const url::url_record& address) {
   field_list fields = initial_fields();
   std::vector<std::string> requested;
   for (;;) {
-    auto exchanged = exchange(current, fields, head_deadline);
+    const peer_role role = requested.empty() ? peer_role::site : peer_role::redirect_target;
+    auto exchanged = exchange(current, fields, role, head_deadline);
     if (!exchanged) {
       return std::unexpected(failure{failure_phase::request, std::move(exchanged.error().cause)});
     }
@@ -232,7 +290,9 @@ std::expected<response, failure> client::get(const url::url_record& address) {
       if (auto body = read_body(*exchanged->conn, head, body_deadline); !body) {
         const failure_phase phase =
             body.error().timed_out ? failure_phase::body_timeout : failure_phase::body;
-        return std::unexpected(failure{phase, std::move(body.error().cause)});
+        step_failure failed =
+            on_redirect_target(std::move(body.error()), "reading the body of", role, current);
+        return std::unexpected(failure{phase, std::move(failed.cause)});
       }
       return response{head.status(), head.content_type(), std::move(head.body())};
     }

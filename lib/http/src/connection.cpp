@@ -8,6 +8,24 @@
 
 namespace http::detail {
 
+namespace {
+
+// Why verification failed; when no issuer was found and the trust store
+// had not loaded, that is said beneath it.
+error verification_failure(long verify) {
+  error why(X509_verify_cert_error_string(verify));
+  const bool no_issuer = verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+                         verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+                         verify == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE ||
+                         verify == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
+                         verify == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN;
+  const std::optional<std::string>& not_loaded = process_trust_store_not_loaded();
+  if (!no_issuer || !not_loaded) return why;
+  return error(why.words, error(error_code::trust_store_not_loaded, error(*not_loaded)));
+}
+
+}  // namespace
+
 tcp::socket::lowest_layer_type& connection::socket() {
   return std::visit([](auto& s) -> tcp::socket::lowest_layer_type& { return s.lowest_layer(); },
                     stream_);
@@ -79,9 +97,8 @@ std::expected<void, step_failure> connection::start_tls(ssl::context& context,
   if (r.timed_out) return std::unexpected(timed_out());
   if (r.ec) {
     const long verify = SSL_get_verify_result(handle);
-    error detail = verify != X509_V_OK
-                       ? error(r.ec.message(), error(X509_verify_cert_error_string(verify)))
-                       : error(r.ec.message());
+    error detail = verify != X509_V_OK ? error(r.ec.message(), verification_failure(verify))
+                                       : error(r.ec.message());
     return std::unexpected(
         step_failure{error(error_code::tls_handshake_failed, std::move(detail))});
   }

@@ -5,7 +5,12 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "connect.h"
@@ -30,17 +35,77 @@ bool openssl_initialised() {
   return ok;
 }
 
-// Whether OpenSSL's error queue holds a failure for lack of memory: its
-// own, or the system's ENOMEM (fopen's). The queue is emptied.
-bool queue_says_out_of_memory() {
-  bool found = false;
+// What OpenSSL's error queue held after a step of the load: whether a
+// failure for lack of memory (its own, or the system's ENOMEM, fopen's),
+// and the first error, the deepest cause. The queue is emptied.
+struct queued_errors {
+  bool out_of_memory = false;
+  unsigned long first = 0;
+};
+
+queued_errors drain_error_queue() {
+  queued_errors seen;
   for (unsigned long code; (code = ERR_get_error()) != 0;) {
+    if (seen.first == 0) seen.first = code;
     if ((ERR_GET_LIB(code) == ERR_LIB_SYS && ERR_GET_REASON(code) == ENOMEM) ||
         ERR_GET_REASON(code) == ERR_R_MALLOC_FAILURE) {
-      found = true;
+      seen.out_of_memory = true;
     }
   }
-  return found;
+  return seen;
+}
+
+// The variable that named a trust-store path and the path, or OpenSSL's
+// built-in path when the variable is unset: "SSL_CERT_FILE=/etc/ca.pem".
+std::string named_path(const char* variable, const char* built_in) {
+  if (const char* value = std::getenv(variable); value != nullptr) {
+    return std::string(variable) + "=" + value;
+  }
+  return std::string("OpenSSL's default ") + built_in;
+}
+
+std::string errno_text(int number) { return std::strerror(number); }
+
+// Why the bundle gave no certificate: what the file is, or OpenSSL's reason.
+std::string why_bundle_not_loaded(const char* path, unsigned long first_error) {
+  struct stat status {};
+  if (::stat(path, &status) != 0) return errno_text(errno);
+  if (S_ISDIR(status.st_mode)) return "a directory, not a file of certificates";
+  if (status.st_size == 0) return "the file is empty";
+  if (first_error == 0) return "no certificate found";
+  if (ERR_GET_LIB(first_error) == ERR_LIB_SYS) return errno_text(ERR_GET_REASON(first_error));
+  const char* reason = ERR_reason_error_string(first_error);
+  std::string why = reason != nullptr ? reason : "unreadable";
+  // OpenSSL takes a bundle whole or not at all.
+  if (ERR_GET_LIB(first_error) == ERR_LIB_PEM || ERR_GET_LIB(first_error) == ERR_LIB_ASN1) {
+    why += " (one bad certificate block and OpenSSL loads none of the file)";
+  }
+  return why;
+}
+
+// The hashed folders (a list separated by ':', as OpenSSL reads it), and
+// the first that is not a folder with why; none when all are.
+std::optional<std::string> why_folders_not_usable(const char* list) {
+  std::string_view rest(list);
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string folder(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (folder.empty()) continue;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return folder + ": " + errno_text(errno);
+    if (!S_ISDIR(status.st_mode)) return folder + ": not a directory";
+  }
+  return std::nullopt;
+}
+
+std::size_t certificates_in(X509_STORE* store) {
+  std::size_t n = 0;
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+    if (X509_OBJECT_get_type(sk_X509_OBJECT_value(objects, i)) == X509_LU_X509) ++n;
+  }
+  return n;
 }
 
 // A store that could not be read whole for lack of memory.
@@ -54,21 +119,44 @@ std::unexpected<error> out_of_memory_reading_trust_store() {
 // left empty or partial for lack of memory is an error rather than a store
 // that fails every verification for a false reason: OpenSSL's own version
 // clears its error queue at the end. A store that is missing or holds
-// nothing valid is still no error here.
-std::expected<void, error> load_default_verify_paths(X509_STORE* store) {
+// nothing valid is still no error here; what the load met is returned in
+// words for the verification that then finds no issuer.
+std::expected<std::optional<std::string>, error> load_default_verify_paths(X509_STORE* store) {
   ERR_clear_error();
   const std::uint64_t failed_before = openssl_allocation_failures();
   X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_file());
   if (lookup != nullptr) X509_LOOKUP_load_file(lookup, nullptr, X509_FILETYPE_DEFAULT);
-  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory_reading_trust_store();
+  const queued_errors file_errors = drain_error_queue();
+  if (lookup == nullptr || file_errors.out_of_memory) return out_of_memory_reading_trust_store();
   lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
   if (lookup != nullptr) X509_LOOKUP_add_dir(lookup, nullptr, X509_FILETYPE_DEFAULT);
-  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory_reading_trust_store();
+  if (lookup == nullptr || drain_error_queue().out_of_memory) {
+    return out_of_memory_reading_trust_store();
+  }
   lookup = X509_STORE_add_lookup(store, X509_LOOKUP_store());
   if (lookup != nullptr) X509_LOOKUP_add_store(lookup, nullptr);
-  if (lookup == nullptr || queue_says_out_of_memory()) return out_of_memory_reading_trust_store();
+  if (lookup == nullptr || drain_error_queue().out_of_memory) {
+    return out_of_memory_reading_trust_store();
+  }
   if (openssl_allocation_failures() != failed_before) return out_of_memory_reading_trust_store();
-  return {};
+
+  // The bundle is what a trust store nearly always is; the folder's
+  // certificates are looked up by hash only when a verification asks, so
+  // of it only whether it is a folder at all can be said now.
+  if (certificates_in(store) != 0) return std::nullopt;
+  const char* file = std::getenv(X509_get_default_cert_file_env());
+  if (file == nullptr) file = X509_get_default_cert_file();
+  std::string why = named_path(X509_get_default_cert_file_env(), X509_get_default_cert_file()) +
+                    ": " + why_bundle_not_loaded(file, file_errors.first);
+  const char* folders = std::getenv(X509_get_default_cert_dir_env());
+  if (folders == nullptr) folders = X509_get_default_cert_dir();
+  if (auto unusable = why_folders_not_usable(folders)) {
+    why += "; ";
+    why += std::getenv(X509_get_default_cert_dir_env()) != nullptr
+               ? std::string(X509_get_default_cert_dir_env()) + "=" + *unusable
+               : "OpenSSL's default " + *unusable;
+  }
+  return why;
 }
 
 // Thrown out of the process store's initialiser so that a failed load is
@@ -89,13 +177,13 @@ struct store_failure {
 // run per connection against it. (Certificates that the hashed directory
 // yields are cached in the store as they are first looked up, as OpenSSL
 // does for any context; they are the directory's own.)
-X509_STORE* process_trust_store() {
-  static const trust_store_handle store = [] {
+const loaded_trust_store& process_trust_store() {
+  static const loaded_trust_store store = [] {
     auto loaded = load_default_trust_store();
     if (!loaded) throw store_failure{std::move(loaded.error())};
     return std::move(*loaded);
   }();
-  return store.get();
+  return store;
 }
 
 }  // namespace
@@ -110,17 +198,26 @@ std::string openssl_error_text(std::string_view fallback) {
   return text;
 }
 
-std::expected<trust_store_handle, error> load_default_trust_store() {
+std::expected<loaded_trust_store, error> load_default_trust_store() {
   if (!openssl_initialised()) {
     return std::unexpected(
         error(error_code::tls_context, error(openssl_error_text("OpenSSL failed to initialise"))));
   }
-  trust_store_handle store(X509_STORE_new());
-  if (!store) return out_of_memory_reading_trust_store();
-  if (auto loaded = load_default_verify_paths(store.get()); !loaded) {
-    return std::unexpected(std::move(loaded.error()));
+  loaded_trust_store loaded{trust_store_handle(X509_STORE_new()), std::nullopt};
+  if (!loaded.store) return out_of_memory_reading_trust_store();
+  auto met = load_default_verify_paths(loaded.store.get());
+  if (!met) return std::unexpected(std::move(met.error()));
+  loaded.not_loaded = std::move(*met);
+  return loaded;
+}
+
+const std::optional<std::string>& process_trust_store_not_loaded() {
+  static const std::optional<std::string> unknown;
+  try {
+    return process_trust_store().not_loaded;
+  } catch (const store_failure&) {
+    return unknown;
   }
-  return store;
 }
 
 std::expected<tls_context_handle, error> make_tls_context() {
@@ -149,7 +246,7 @@ std::expected<tls_context_handle, error> make_tls_context() {
   // connection.
   X509_STORE* store = nullptr;
   try {
-    store = process_trust_store();
+    store = process_trust_store().store.get();
   } catch (const store_failure& failed) {
     return std::unexpected(failed.why);
   }

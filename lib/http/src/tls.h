@@ -7,6 +7,8 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "http/http.h"
@@ -17,6 +19,11 @@ namespace http::detail {
 // Server name indication and peer name verification for one connection to
 // `host` (a name, or an IP literal with or without IPv6 brackets).
 std::expected<void, error> prepare_tls_connection(SSL* ssl, std::string_view host);
+
+// What the process's trust store met when it was loaded, if its bundle gave
+// no certificate (loaded_trust_store::not_loaded). Only after the first
+// make_tls_context.
+const std::optional<std::string>& process_trust_store_not_loaded();
 
 // The newest OpenSSL error on this thread's queue as text, or `fallback`.
 std::string openssl_error_text(std::string_view fallback);

@@ -22,31 +22,22 @@ std::string connect_request(std::string_view host, std::uint16_t port,
   return request;
 }
 
-tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof) {
-  if (at_eof) return tunnel_reply_state::eof;
+std::expected<tunnel_progress, error_code> judge_tunnel_reply(std::string_view received,
+                                                              bool at_eof) {
+  if (at_eof) return std::unexpected(error_code::unexpected_eof_while_tunneling);
   // TCP may cut the reply anywhere, so a read that ends before the status
   // code is complete is no verdict yet.
-  if (received.size() < 12) return tunnel_reply_state::need_more;
+  if (received.size() < 12) return tunnel_progress::need_more;
   const std::string_view start = received.substr(0, 12);
   if (start == "HTTP/1.1 200" || start == "HTTP/1.0 200") {
-    if (received.ends_with("\r\n\r\n")) return tunnel_reply_state::open;
-    if (received.size() >= tunnel_reply_buffer_size) return tunnel_reply_state::too_long;
-    return tunnel_reply_state::need_more;
+    if (received.ends_with("\r\n\r\n")) return tunnel_progress::open;
+    if (received.size() >= tunnel_reply_buffer_size) {
+      return std::unexpected(error_code::proxy_headers_too_long);
+    }
+    return tunnel_progress::need_more;
   }
-  if (start == "HTTP/1.1 407") return tunnel_reply_state::auth_required;
-  return tunnel_reply_state::unsuccessful;
-}
-
-error_code tunnel_failure(tunnel_reply_state state) {
-  switch (state) {
-    case tunnel_reply_state::too_long: return error_code::proxy_headers_too_long;
-    case tunnel_reply_state::auth_required: return error_code::proxy_authentication_required;
-    case tunnel_reply_state::eof: return error_code::unexpected_eof_while_tunneling;
-    case tunnel_reply_state::open:
-    case tunnel_reply_state::need_more:
-    case tunnel_reply_state::unsuccessful: break;
-  }
-  return error_code::unsuccessful_tunnel;
+  if (start == "HTTP/1.1 407") return std::unexpected(error_code::proxy_authentication_required);
+  return std::unexpected(error_code::unsuccessful_tunnel);
 }
 
 }  // namespace http

@@ -31,6 +31,18 @@ std::string http_response(int status, const std::string& body,
   return out;
 }
 
+std::uint16_t free_loopback_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
 test_server::handler answer_every_request(std::string response) {
   return [response = std::move(response)](peer& p) {
     while (p.read_head()) {
@@ -86,6 +98,16 @@ std::optional<std::string> peer::read_head() {
     if (n <= 0) return std::nullopt;
     buffered_.append(chunk, static_cast<std::size_t>(n));
   }
+}
+
+std::string peer::read_available() {
+  std::string out = std::move(buffered_);
+  buffered_.clear();
+  if (!out.empty()) return out;
+  char chunk[16384];
+  const ssize_t n = raw_read(fd_, ssl_, chunk, sizeof chunk);
+  if (n > 0) out.assign(chunk, static_cast<std::size_t>(n));
+  return out;
 }
 
 std::string peer::read_some(std::size_t limit) {
@@ -167,7 +189,7 @@ test_server::test_server(handler h, std::optional<key_pair_files> tls, bool ipv6
     use_identity(*tls);
     SSL_CTX_set_client_hello_cb(tls_, on_client_hello, this);
   }
-  listener_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+  listener_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   if (ipv6) {
@@ -198,7 +220,6 @@ test_server::~test_server() {
     stopping_ = true;
   }
   wake_.notify_all();
-  ::shutdown(listener_, SHUT_RDWR);
   if (const int fd = current_fd_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
   thread_.join();
   ::close(listener_);
@@ -218,10 +239,37 @@ std::vector<bool> test_server::resumed_handshakes() const {
   return resumed_;
 }
 
+bool test_server::wait_idle(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait_until(lock, until, [this] { return !busy_; });
+      if (busy_) return false;
+    }
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void test_server::run() {
   while (!stopping_) {
-    const int fd = ::accept(listener_, nullptr, nullptr);
-    if (fd < 0) break;
+    // Polled rather than blocked in accept, so that stopping is seen and a
+    // connection counts as busy from before its accept (wait_idle).
+    pollfd ready_to_accept{listener_, POLLIN, 0};
+    if (::poll(&ready_to_accept, 1, 20) <= 0) continue;
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = true;
+    }
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+      continue;
+    }
     current_fd_ = fd;
     // Without this, Nagle's algorithm and the client's delayed ACKs hold
     // the server's second small write for 40 ms.
@@ -250,6 +298,11 @@ void test_server::run() {
     current_fd_ = -1;
     if (p.ssl_) SSL_free(p.ssl_);
     ::close(fd);
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    wake_.notify_all();
   }
 }
 

@@ -1,6 +1,10 @@
 // A scripted HTTP peer on loopback, in the test process: it accepts one
 // connection at a time on a thread of its own and hands each to the test's
 // handler, with or without TLS. Every request head it reads is recorded.
+// The same server plays the well-behaved sites and proxies of tests/http
+// and tests/page_fetch and the misbehaving ones of tests/hostile (which
+// write whatever bytes, at whatever pace, a scenario needs). Without TLS a
+// TLS client meeting it sees a peer that breaks off the handshake.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -30,6 +34,9 @@ class peer {
   std::optional<std::string> read_head();
   // Everything until the client closes, or `limit` bytes.
   std::string read_some(std::size_t limit = 65536);
+  // What one read gives: the bytes that have arrived (a TLS ClientHello,
+  // say), waiting for the first; empty at the end of the stream.
+  std::string read_available();
   bool write(std::string_view bytes);
   // Waits, or returns false at once when the server is stopping.
   bool pause(std::chrono::milliseconds how_long);
@@ -85,6 +92,9 @@ class test_server {
   std::vector<client_hello_seen> client_hellos() const;
   void record_hello(client_hello_seen hello);
   std::size_t connections() const { return accepted_; }
+  // Waits until every connection the client opened has been accepted,
+  // handled and closed (one may still wait in the backlog).
+  bool wait_idle(std::chrono::milliseconds limit);
   // Serves the connections accepted from now on with another certificate.
   void use_identity(const key_pair_files& identity);
   // For each TLS connection whose handshake completed, in order: whether it
@@ -107,11 +117,15 @@ class test_server {
   std::atomic<int> current_fd_{-1};
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  bool busy_ = false;  // a connection is being accepted or handled
   std::vector<std::string> requests_;
   std::vector<client_hello_seen> hellos_;
   std::vector<bool> resumed_;
   std::thread thread_;
 };
+
+// A port on 127.0.0.1 that nobody listens on now: bound and closed again.
+std::uint16_t free_loopback_port();
 
 // A handler that answers every request on every connection with `response`,
 // until the client closes.

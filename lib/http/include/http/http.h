@@ -32,73 +32,89 @@ struct proxy_endpoint {
   std::optional<std::string> basic_credentials;
 };
 
-// What went wrong at one step of an exchange; describe() gives the words.
-// Each enumerator says where it arises; the failure_phase it ends a get()
-// in is the phase that step belongs to.
+// What went wrong at one step of an exchange, and its words: the one list
+// the enum, describe() and the documentation's table come from. Each entry
+// says where it arises; the failure_phase it ends a get() in is the phase
+// that step belongs to. An entry without words takes them from error::words.
+// (Block comments only: a line comment would swallow the line after it.)
+#define AUTHORSIFT_HTTP_ERROR_CODES(X)                                                        \
+  /* The address is not one is_fetchable() accepts. */                                        \
+  X(url_scheme_not_allowed, "URL scheme is not allowed")                                      \
+  /* OpenSSL's set-up or the client's TLS context could not be made. */                       \
+  X(tls_context, "tls context")                                                               \
+  /* A connection's SNI or peer name check could not be set. */                               \
+  X(tls_setup, "tls setup")                                                                   \
+  /* The TLS handshake failed; the cause says why (verification too). */                      \
+  X(tls_handshake_failed, "tls handshake failed")                                             \
+  /* The host's name could not be resolved; the cause says why. */                            \
+  X(dns_error, "dns error")                                                                   \
+  /* The thread that runs getaddrinfo could not be started. */                                \
+  X(resolver_thread_not_started, "cannot start the resolver thread")                          \
+  /* The resolver answered with no IPv4 or IPv6 address. */                                   \
+  X(no_addresses_for_host, "no addresses for host")                                           \
+  /* No address of the host accepted a connection. */                                         \
+  X(tcp_connect_error, "tcp connect error")                                                   \
+  /* The CONNECT request could not be written to the proxy. */                                \
+  X(error_writing_to_proxy, "error writing to proxy")                                         \
+  /* The proxy's reply to CONNECT could not be read. */                                       \
+  X(error_reading_from_proxy, "error reading from proxy")                                     \
+  /* The proxy's 200 reply to CONNECT filled the reply buffer before its head ended. */       \
+  X(proxy_headers_too_long, "proxy headers too long for tunnel")                              \
+  /* The proxy answered CONNECT with "HTTP/1.1 407". */                                       \
+  X(proxy_authentication_required, "proxy authentication required")                           \
+  /* The proxy refused CONNECT: its reply is neither 200 nor "HTTP/1.1 407". */               \
+  X(unsuccessful_tunnel, "unsuccessful tunnel")                                               \
+  /* The proxy closed the stream before its reply to CONNECT was judged. */                   \
+  X(unexpected_eof_while_tunneling, "unexpected eof while tunneling")                         \
+  /* The request could not be written to the connection. */                                   \
+  X(error_writing_request, "error writing request")                                           \
+  /* Reading the response head failed; the cause says why. */                                 \
+  X(connection_error, "connection error")                                                     \
+  /* The response head does not parse as HTTP/1.1. */                                         \
+  X(invalid_http_response, "invalid HTTP response")                                           \
+  /* The response head is over its byte or field limit. */                                    \
+  X(message_head_too_large, "message head is too large")                                      \
+  /* The peer closed before the head, or the body, was whole. */                              \
+  X(connection_closed_before_message_completed, "connection closed before message completed") \
+  /* TLS ended without close_notify before the body was whole. */                             \
+  X(connection_closed_without_close_notify, "connection closed without TLS close_notify")     \
+  /* The body could not be read to its end; the cause says why. */                            \
+  X(error_reading_body, "error reading a body from connection")                               \
+  /* A deadline passed: the head's or the body's. */                                          \
+  X(operation_timed_out, "operation timed out")                                               \
+  /* Ten addresses of one get() were redirects to follow. */                                  \
+  X(too_many_redirects, "too many redirects")                                                 \
+  /* Memory ran out (needs none of its own to say so). */                                     \
+  X(out_of_memory, "out of memory")                                                           \
+  /* The trust store could not be read whole for lack of memory. */                           \
+  X(out_of_memory_reading_trust_store, "out of memory reading the trust store")               \
+  /* OpenSSL found no memory on the way: the root of what it reported. */                     \
+  X(openssl_out_of_memory, "OpenSSL ran out of memory")                                       \
+  /* Words of the operating system, OpenSSL or the HTTP framing, as given. */                 \
+  X(reported, "")                                                                             \
+  /* A chunk line or the trailer section is over the head's byte limit. */                    \
+  X(chunked_framing_too_large, "chunk line or trailer section is too large")                  \
+  /* The step that failed and the peer it failed with (the proxy, the site or a redirect */   \
+  /* target, by host and port), as made where it failed: "connecting to the proxy */          \
+  /* 127.0.0.1:1". The step's own error is its cause; a time-out in the step has it as */     \
+  /* its cause instead. */                                                                    \
+  X(at_peer, "")                                                                              \
+  /* Verification found no issuer, and the trust store it ran against had not loaded; */      \
+  /* the cause names the file or folder and why. */                                           \
+  X(trust_store_not_loaded, "the trust store was not loaded")
+
 enum class error_code : std::uint8_t {
-  // The address is not one is_fetchable() accepts.
-  url_scheme_not_allowed,
-  // OpenSSL's set-up or the client's TLS context could not be made.
-  tls_context,
-  // A connection's SNI or peer name check could not be set.
-  tls_setup,
-  // The TLS handshake failed; the cause says why (verification too).
-  tls_handshake_failed,
-  // The host's name could not be resolved; the cause says why.
-  dns_error,
-  // The thread that runs getaddrinfo could not be started.
-  resolver_thread_not_started,
-  // The resolver answered with no IPv4 or IPv6 address.
-  no_addresses_for_host,
-  // No address of the host accepted a connection.
-  tcp_connect_error,
-  // The CONNECT request could not be written to the proxy.
-  error_writing_to_proxy,
-  // The proxy's reply to CONNECT could not be read.
-  error_reading_from_proxy,
-  // The proxy's 200 reply to CONNECT filled the reply buffer before its head ended.
-  proxy_headers_too_long,
-  // The proxy answered CONNECT with "HTTP/1.1 407".
-  proxy_authentication_required,
-  // The proxy refused CONNECT: its reply is neither 200 nor "HTTP/1.1 407".
-  unsuccessful_tunnel,
-  // The proxy closed the stream before its reply to CONNECT was judged.
-  unexpected_eof_while_tunneling,
-  // The request could not be written to the connection.
-  error_writing_request,
-  // Reading the response head failed; the cause says why.
-  connection_error,
-  // The response head does not parse as HTTP/1.1.
-  invalid_http_response,
-  // The response head is over its byte or field limit.
-  message_head_too_large,
-  // The peer closed before the head, or the body, was whole.
-  connection_closed_before_message_completed,
-  // TLS ended without close_notify before the body was whole.
-  connection_closed_without_close_notify,
-  // The body could not be read to its end; the cause says why.
-  error_reading_body,
-  // A deadline passed: the head's or the body's.
-  operation_timed_out,
-  // Ten addresses of one get() were redirects to follow.
-  too_many_redirects,
-  // Memory ran out (needs none of its own to say so).
-  out_of_memory,
-  // The trust store could not be read whole for lack of memory.
-  out_of_memory_reading_trust_store,
-  // OpenSSL found no memory on the way: the root of what it reported.
-  openssl_out_of_memory,
-  // Words of the operating system, OpenSSL or the HTTP framing, as given (error::words).
-  reported,
-  // A chunk line or the trailer section is over the head's byte limit.
-  chunked_framing_too_large,
+#define AUTHORSIFT_HTTP_ERROR_ENUMERATOR(name, words) name,
+  AUTHORSIFT_HTTP_ERROR_CODES(AUTHORSIFT_HTTP_ERROR_ENUMERATOR)
+#undef AUTHORSIFT_HTTP_ERROR_ENUMERATOR
 };
+// The code's words; empty for those whose words are error::words.
 std::string_view describe(error_code code);
 
 // An error with the chain of errors beneath it, outermost first.
 struct error {
   error_code kind = error_code::reported;
-  std::string words;  // for error_code::reported
+  std::string words;  // for the codes without words of their own (reported, at_peer)
   std::shared_ptr<const error> cause;
 
   explicit error(error_code c) : kind(c) {}
@@ -106,13 +122,18 @@ struct error {
       : kind(c), cause(std::make_shared<const error>(std::move(beneath))) {}
   // Words reported by what lies beneath the client (errno's, OpenSSL's).
   explicit error(std::string reported_words) : words(std::move(reported_words)) {}
+  error(error_code c, std::string own_words, error beneath)
+      : kind(c),
+        words(std::move(own_words)),
+        cause(std::make_shared<const error>(std::move(beneath))) {}
   error(std::string reported_words, error beneath)
       : words(std::move(reported_words)),
         cause(std::make_shared<const error>(std::move(beneath))) {}
 
   // This error's own words, without its causes.
   std::string_view text() const {
-    return kind == error_code::reported ? std::string_view(words) : describe(kind);
+    const std::string_view own = describe(kind);
+    return own.empty() ? std::string_view(words) : own;
   }
 };
 
@@ -121,10 +142,10 @@ std::string describe(const error& e);
 
 // Which phase of the exchange failed.
 enum class failure_phase : std::uint8_t {
-  build,         // the client (TLS context, threads) could not be made
-  request,       // before the final response head arrived
-  redirect,      // too many redirects
-  body,          // the body could not be read to its end
+  build,  // the client (TLS context, threads) could not be made
+  request,  // before the final response head arrived
+  redirect,  // too many redirects
+  body,  // the body could not be read to its end
   body_timeout,  // the body did not arrive within its deadline
 };
 

@@ -58,18 +58,15 @@ std::string connect_request(std::string_view host, std::uint16_t port,
 // Judges a proxy's reply to CONNECT each time a read returns: `received` is
 // everything read so far into the reply buffer (at most
 // tunnel_reply_buffer_size bytes); `at_eof` says the read found the end of
-// the stream instead of data.
-enum class tunnel_reply_state : std::uint8_t {
-  open,                   // "HTTP/1.x 200" and the head is complete
-  need_more,              // fewer than 12 bytes, or "HTTP/1.x 200" and no end of head yet
-  too_long,               // "proxy headers too long for tunnel"
-  auth_required,          // "proxy authentication required"
-  unsuccessful,           // "unsuccessful tunnel"
-  eof,                    // "unexpected eof while tunneling"
+// the stream instead of data. A failed tunnel is the error it ends with:
+// proxy_headers_too_long, proxy_authentication_required,
+// unsuccessful_tunnel or unexpected_eof_while_tunneling.
+enum class tunnel_progress : std::uint8_t {
+  open,       // "HTTP/1.x 200" and the head is complete
+  need_more,  // fewer than 12 bytes, or "HTTP/1.x 200" and no end of head yet
 };
 inline constexpr std::size_t tunnel_reply_buffer_size = 8192;
-tunnel_reply_state judge_tunnel_reply(std::string_view received, bool at_eof);
-// The error a failed tunnel ends with (a state other than open and need_more).
-error_code tunnel_failure(tunnel_reply_state state);
+std::expected<tunnel_progress, error_code> judge_tunnel_reply(std::string_view received,
+                                                              bool at_eof);
 
 }  // namespace http

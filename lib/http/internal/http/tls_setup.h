@@ -8,6 +8,8 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "http/http.h"
 
@@ -26,8 +28,15 @@ using trust_store_handle = std::unique_ptr<X509_STORE, x509_store_free>;
 // A store of the certificates OpenSSL's default verify paths name: the
 // bundle SSL_CERT_FILE names and the hashed directory SSL_CERT_DIR names
 // (each, when unset, OpenSSL's built-in location), as they are at the call.
-// A path that names nothing adds nothing; it is not an error.
-std::expected<trust_store_handle, error> load_default_trust_store();
+// A path that names nothing adds nothing; it is not an error, but when the
+// bundle gave no certificate, `not_loaded` says which variable or built-in
+// path named what and why it gave none ("SSL_CERT_FILE=/x.pem: the file is
+// empty"), and of the folder too when it is none.
+struct loaded_trust_store {
+  trust_store_handle store;
+  std::optional<std::string> not_loaded;
+};
+std::expected<loaded_trust_store, error> load_default_trust_store();
 
 // Initialises OpenSSL (once per process) and builds a client context that
 // verifies against the process's trust store: the one load_default_trust_store
