@@ -12,11 +12,11 @@
 //                    this is the transfer
 //   decode, parse, judge: decode_response_text, the document parse, and the
 //                    selection with the inner HTML of each selected link
-// then the floors, `openssl s_time -new -verify` against the same server
-// under GNU time, which verifies the server's certificate against the same
-// CA as the fetches do: CPU per fresh handshake, and per fresh handshake
-// with a GET of the page (-www); and last the page's breakdown beside them,
-// all from this one run.
+// with the floors before and after them, `openssl s_time -new -verify`
+// against the same server under GNU time, which verifies the server's
+// certificate against the same CA as the fetches do: CPU per fresh
+// handshake, and per fresh handshake with a GET of the page (-www); and last
+// the page's breakdown beside the floors' means, all from this one run.
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -272,7 +272,8 @@ void print_breakdown(const breakdown_reporter& r, std::optional<double> handshak
   show("decode", r.us("bm_decode"), "bm_decode");
   show("parse", r.us("bm_parse"), "bm_parse");
   show("judge", r.us("bm_judge"), "bm_judge");
-  std::printf("floors, openssl s_time -new -verify, CPU per connection:\n");
+  std::printf(
+      "floors, openssl s_time -new -verify, CPU per connection (mean of before and after):\n");
   show("handshake", handshake_floor, "fresh TCP connection and verified full handshake");
   show("+ GET", get_floor, "the same with a GET of the page (-www)");
   std::printf("beyond the floors:\n");
@@ -324,12 +325,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   nginx_port = nginx.port();
+  // The floors before and after the benchmarks, and their mean: on a
+  // machine whose load moves, the two show how far it moved meanwhile.
+  const auto handshake_before = s_time_floor_us("");
+  const auto get_before = s_time_floor_us(" -www /page.html");
   breakdown_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  const auto handshake_floor = s_time_floor_us("");
-  const auto get_floor = s_time_floor_us(" -www /page.html");
+  const auto handshake_after = s_time_floor_us("");
+  const auto get_after = s_time_floor_us(" -www /page.html");
+  const auto mean = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b) return std::nullopt;
+    std::printf("floor before the benchmarks %.0f us, after %.0f us\n", *a, *b);
+    return (*a + *b) / 2;
+  };
+  const auto handshake_floor = mean(handshake_before, handshake_after);
+  const auto get_floor = mean(get_before, get_after);
   print_breakdown(reporter, handshake_floor, get_floor);
   return 0;
 }
