@@ -42,6 +42,10 @@ BENCHMARK(fetch_page)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->U
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Flags first: --help, or a flag the library refuses, ends the program
+  // here, before nginx is started.
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   auto& certs = test_support::certificates();
   const std::string bundle = certs.pki.folder() + "/system-and-test.pem";
   {
@@ -64,7 +68,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   nginx_port = nginx.port();
-  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

@@ -12,8 +12,11 @@
 //                    this is the transfer
 //   decode, parse, judge: decode_response_text, the document parse, and the
 //                    selection with the inner HTML of each selected link
-// then `openssl s_time -new` against the same server under GNU time, for
-// the handshake floor in CPU seconds per handshake.
+// with the floors before and after them, `openssl s_time -new -verify`
+// against the same server under GNU time, which verifies the server's
+// certificate against the same CA as the fetches do: CPU per fresh
+// handshake, and per fresh handshake with a GET of the page (-www); and last
+// the page's breakdown beside the floors' means, all from this one run.
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -21,10 +24,15 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "bench_page.h"
 #include "html/html.h"
@@ -176,6 +184,103 @@ void bm_judge(benchmark::State& state) {
   }
 }
 
+// The console's report, with each benchmark's time per iteration kept for
+// the breakdown: CPU time, or for bm_decode the manual time it measures.
+class breakdown_reporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const double per_iteration = run.run_name.function_name == "bm_decode"
+                                       ? run.GetAdjustedRealTime()
+                                       : run.GetAdjustedCPUTime();
+      us_[run.run_name.function_name].push_back(per_iteration * 1e6 /
+                                                benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // The median over repetitions, in microseconds; none when it did not run.
+  std::optional<double> us(const std::string& name) const {
+    const auto it = us_.find(name);
+    if (it == us_.end() || it->second.empty()) return std::nullopt;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> us_;
+};
+
+// `openssl s_time -new -verify` against the server for three seconds, with
+// `extra` options: the client's CPU per connection under GNU time, each
+// connection a fresh TCP connection and full handshake whose certificate is
+// verified against the test CA, as the fetches verify it.
+std::optional<double> s_time_floor_us(const std::string& extra) {
+  const std::string command =
+      "/usr/bin/time -f 'floor_cpu_seconds %U %S' openssl s_time -connect "
+      "127.0.0.1:" +
+      std::to_string(nginx_port) + " -new -verify 9 -CAfile " + test_ca_file + " -time 3" + extra +
+      " 2>&1";
+  std::cout << "\n$ " << command << "\n";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  char line[512];
+  long connections = 0;
+  double user = -1, sys = -1;
+  bool verify_failed = false;
+  while (std::fgets(line, sizeof line, p)) {
+    if (line[0] == '*') continue;  // a progress star per connection
+    std::cout << line;
+    long n = 0;
+    double seconds = 0;
+    if (std::sscanf(line, "%ld connections in %lf real seconds", &n, &seconds) == 2)
+      connections = n;
+    std::sscanf(line, "floor_cpu_seconds %lf %lf", &user, &sys);
+    if (std::string_view(line).starts_with("verify error")) verify_failed = true;
+  }
+  ::pclose(p);
+  if (verify_failed) {
+    std::cout << "page_cost_bench: s_time could not verify the server; no floor\n";
+    return std::nullopt;
+  }
+  if (connections <= 0 || user < 0) return std::nullopt;
+  return 1e6 * (user + sys) / static_cast<double>(connections);
+}
+
+// One page's CPU, step by step, beside the floors.
+void print_breakdown(const breakdown_reporter& r, std::optional<double> handshake_floor,
+                     std::optional<double> get_floor) {
+  const auto setup = r.us("bm_client_setup");
+  const auto small = r.us("bm_fetch_small");
+  const auto page = r.us("bm_fetch_page");
+  const auto show = [](const char* what, std::optional<double> us, const char* how) {
+    if (us)
+      std::printf("  %-10s %7.0f us  %s\n", what, *us, how);
+    else
+      std::printf("  %-10s %7s     %s\n", what, "-", how);
+  };
+  const auto minus = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b) return std::nullopt;
+    return *a - *b;
+  };
+  std::printf("\none page, CPU of this process (medians of this run):\n");
+  show("set-up", setup, "bm_client_setup: TLS context and event loop");
+  show("handshake", minus(small, setup), "bm_fetch_small - bm_client_setup");
+  show("transfer", minus(page, small), "bm_fetch_page - bm_fetch_small");
+  show("decode", r.us("bm_decode"), "bm_decode");
+  show("parse", r.us("bm_parse"), "bm_parse");
+  show("judge", r.us("bm_judge"), "bm_judge");
+  std::printf(
+      "floors, openssl s_time -new -verify, CPU per connection (mean of before and after):\n");
+  show("handshake", handshake_floor, "fresh TCP connection and verified full handshake");
+  show("+ GET", get_floor, "the same with a GET of the page (-www)");
+  std::printf("beyond the floors:\n");
+  show("small", minus(small, handshake_floor), "bm_fetch_small - handshake floor");
+  show("page", minus(page, get_floor), "bm_fetch_page - handshake + GET floor");
+}
+
 }  // namespace
 
 BENCHMARK(bm_trust_store_load_kit_ca)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -193,6 +298,10 @@ BENCHMARK(bm_parse)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(bm_judge)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
+  // Flags first: --help, or a flag the library refuses, ends the program
+  // here, before anything is started that would need stopping.
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The allocator as authorsift sets it up: released blocks stay in the heap
   // for the next page (src/main/main.cpp).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -208,39 +317,30 @@ int main(int argc, char** argv) {
   // Cut to the kit's median page size, 250 KB.
   page.resize(std::min<std::size_t>(page.size(), 250 * 1024));
   page_text = page;
+  // Stopped when it goes out of scope, and by the kernel if this process
+  // ends any other way (a signal, an exit inside the library).
   test_support::nginx_peer nginx(certs.localhost, page);
   if (!nginx.running()) {
     std::cerr << "page_cost_bench: nginx: " << nginx.failure() << "\n";
     return 1;
   }
   nginx_port = nginx.port();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  // The floors before and after the benchmarks, and their mean: on a
+  // machine whose load moves, the two show how far it moved meanwhile.
+  const auto handshake_before = s_time_floor_us("");
+  const auto get_before = s_time_floor_us(" -www /page.html");
+  breakdown_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  // The floor: fresh TCP connections and full handshakes, no request, with
-  // the client's CPU seconds from GNU time.
-  const std::string s_time =
-      "/usr/bin/time -f 'floor_cpu_seconds %U %S' openssl s_time -connect 127.0.0.1:" +
-      std::to_string(nginx_port) + " -new -time 3 2>&1";
-  std::cout << "\n$ " << s_time << "\n";
-  if (FILE* p = ::popen(s_time.c_str(), "r")) {
-    char line[512];
-    long connections = 0;
-    double user = 0, sys = 0;
-    while (std::fgets(line, sizeof line, p)) {
-      std::cout << line;
-      long n = 0;
-      double seconds = 0;
-      if (std::sscanf(line, "%ld connections in %lf real seconds", &n, &seconds) == 2)
-        connections = n;
-      std::sscanf(line, "floor_cpu_seconds %lf %lf", &user, &sys);
-    }
-    ::pclose(p);
-    if (connections > 0) {
-      std::printf("floor: %.0f us CPU per fresh handshake (openssl s_time -new, %ld handshakes)\n",
-                  1e6 * (user + sys) / static_cast<double>(connections), connections);
-    }
-  }
+  const auto handshake_after = s_time_floor_us("");
+  const auto get_after = s_time_floor_us(" -www /page.html");
+  const auto mean = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b) return std::nullopt;
+    std::printf("floor before the benchmarks %.0f us, after %.0f us\n", *a, *b);
+    return (*a + *b) / 2;
+  };
+  const auto handshake_floor = mean(handshake_before, handshake_after);
+  const auto get_floor = mean(get_before, get_after);
+  print_breakdown(reporter, handshake_floor, get_floor);
   return 0;
 }

@@ -2,6 +2,8 @@
 // the head limit, the same whatever size the pieces arrive in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "http/http_internal.h"
 #include "piecewise_source.h"
 
@@ -98,6 +100,33 @@ TEST(http_response_reader, framing_and_ends_in_any_pieces) {
     for (const std::size_t piece : {0, 1, 3}) {
       EXPECT_EQ(outcome(read(c.bytes, piece, c.at_end)), c.expected)
           << c.bytes << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(http_response_reader, a_body_of_many_reads_arrives_whole_however_framed) {
+  // Longer than the head's first read and than one body read, and not a
+  // multiple of either: the body is read straight into place across reads,
+  // and not a byte past its length is taken for it.
+  std::string body(150'001, 'x');
+  for (std::size_t i = 0; i < body.size(); i += 997) body[i] = static_cast<char>('a' + i % 26);
+  const std::string length = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body + "NEXT";
+  const std::string to_the_end = "HTTP/1.0 200 OK\r\n\r\n" + body;
+  std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += 40'000) {
+    const std::string chunk = body.substr(at, 40'000);
+    char size_line[32];
+    std::snprintf(size_line, sizeof size_line, "%zx\r\n", chunk.size());
+    chunked += size_line + chunk + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  for (const std::string& bytes : {length, to_the_end, chunked}) {
+    for (const std::size_t piece : {0, 7'000, 70'000}) {
+      const auto r = read(bytes, piece, http::source_end::closed);
+      ASSERT_TRUE(r) << outcome(r);
+      EXPECT_TRUE(r->body == body)
+          << bytes.substr(0, 40) << " in pieces of " << piece << ": " << r->body.size() << " bytes";
     }
   }
 }

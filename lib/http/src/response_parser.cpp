@@ -163,6 +163,28 @@ void response_parser::put_head(std::string& pending, beast::error_code& ec) {
   pending.erase(0, head_size);
 }
 
+std::size_t response_parser::in_place_room(std::size_t most) {
+  if (!is_header_done() || is_done() || chunked()) return 0;
+  if (!body_started_) {
+    // Beast starts the body at the first put after the head, empty or not.
+    beast::error_code ec;
+    put(beast::net::const_buffer(), ec);
+    if (ec || is_done()) return 0;
+  }
+  if (const auto remaining = content_length_remaining()) {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(*remaining, most));
+  }
+  return most;
+}
+
+void response_parser::put_in_place(std::size_t n, beast::error_code& ec) {
+  // The room was at most what the body lacks, so Beast takes all of it as
+  // body and nothing is left to give back.
+  in_place_ = n;
+  put(bytes_of(std::string_view(body_).substr(body_.size() - n)), ec);
+  in_place_ = 0;
+}
+
 void response_parser::put_body(std::string& pending, beast::error_code& ec) {
   ec = {};
   pending.erase(0, put(bytes_of(pending), ec));

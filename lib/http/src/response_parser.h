@@ -40,6 +40,18 @@ class response_parser final : public beast::http::basic_parser<false> {
   // max_head_fields fields; the caller bounds its bytes) and dropped.
   void put_body(std::string& pending, beast::error_code& ec);
 
+  // How many of the next bytes, at most `most`, may be read straight onto
+  // the end of body() and handed over with put_in_place: what a body
+  // framed by Content-Length still lacks, or `most` for a body delimited by
+  // the connection's end; 0 for a chunked body, whose framing is read
+  // through `pending`, and once the message is whole. Call it with
+  // `pending` empty: it starts the body (and reserves it from
+  // Content-Length) if no byte of it has come yet.
+  std::size_t in_place_room(std::size_t most);
+  // The parser takes the last `n` bytes of body(), read there in place of
+  // `pending`, as the body's next bytes; `n` is at most in_place_room's.
+  void put_in_place(std::size_t n, beast::error_code& ec);
+
   // The whole message has been read. Hides Beast's is_done(), which never
   // holds for a chunked message once put_body has read its trailer section.
   bool is_done() const { return basic_parser::is_done() || trailer_ == trailer_state::read; }
@@ -82,8 +94,14 @@ class response_parser final : public beast::http::basic_parser<false> {
                          beast::error_code&) override {
     // A declared length is only a hint: the body grows as bytes arrive.
     if (length && *length <= (std::uint64_t{1} << 26)) body_.reserve(*length);
+    body_started_ = true;
   }
   std::size_t on_body_impl(beast::string_view data, beast::error_code&) override {
+    // Bytes put_in_place hands over are already at the end of the body.
+    if (in_place_ != 0) {
+      in_place_ -= data.size();
+      return data.size();
+    }
     body_.append(data.data(), data.size());
     return data.size();
   }
@@ -113,6 +131,8 @@ class response_parser final : public beast::http::basic_parser<false> {
   std::size_t head_scanned_ = 0;  // bytes of `pending` put_head has searched
   trailer_state trailer_ = trailer_state::not_yet;
   bool too_many_fields_ = false;
+  bool body_started_ = false;   // on_body_init_impl has run
+  std::size_t in_place_ = 0;    // bytes at the end of body_ being handed over
   std::optional<std::string> location_;
   std::optional<std::string> content_type_;
   std::string body_;

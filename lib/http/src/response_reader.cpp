@@ -5,8 +5,8 @@
 #include <boost/asio/ssl/error.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <new>
-#include <vector>
 
 namespace http::detail {
 
@@ -14,14 +14,25 @@ namespace {
 
 constexpr std::size_t body_read_size = std::size_t{64} * 1024;
 
-// One read of at most `room` bytes, appended to in.pending. Reads land in
-// `buffer` first, which only ever grows: a byte trickled at a time costs
-// that byte, not a clearing of everything held so far.
-io_result read_more(byte_stream& in, std::vector<char>& buffer, std::size_t room,
+// One read of at most `room` bytes straight onto the end of `into`, with no
+// buffer between and nothing cleared first, so a byte trickled at a time
+// costs that byte. Whatever the read throws (memory running out) is thrown
+// again once `into` holds what it held before.
+io_result read_onto(byte_stream& in, std::string& into, std::size_t room,
                     clock::time_point deadline) {
-  if (buffer.size() < room) buffer.resize(room);
-  const io_result r = in.read_some(asio::buffer(buffer.data(), room), deadline);
-  in.pending.append(buffer.data(), r.bytes);
+  io_result r;
+  std::exception_ptr thrown;
+  const std::size_t held = into.size();
+  into.resize_and_overwrite(held + room, [&](char* data, std::size_t) noexcept {
+    try {
+      r = in.read_some(asio::buffer(data + held, room), deadline);
+    } catch (...) {
+      thrown = std::current_exception();
+      r.bytes = 0;
+    }
+    return held + r.bytes;
+  });
+  if (thrown) std::rethrow_exception(thrown);
   return r;
 }
 
@@ -32,7 +43,6 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
   bool received_any = false;
   auto parser = std::make_unique<response_parser>();
   parser->eager(false);
-  std::vector<char> buffer;
   const auto fail = [&](error why) {
     return std::unexpected(head_failure{step_failure{std::move(why)}, !received_any});
   };
@@ -59,7 +69,7 @@ std::expected<std::unique_ptr<response_parser>, head_failure> read_head(
     if (held >= max_head_bytes) return fail(error(error_code::message_head_too_large));
     // The buffer starts at 8192 bytes and doubles up to the head limit.
     const std::size_t room = std::min(std::max(held, initial_read_buffer), max_head_bytes - held);
-    const io_result r = read_more(in, buffer, room, deadline);
+    const io_result r = read_onto(in, in.pending, room, deadline);
     if (r.bytes > 0) received_any = true;
     if (r.timed_out) return std::unexpected(head_failure{timed_out(), false});
     if (r.ec && r.bytes == 0) {
@@ -76,7 +86,6 @@ std::expected<void, step_failure> read_body(byte_stream& in, response_parser& pa
     return std::unexpected(step_failure{error(error_code::error_reading_body, std::move(why))});
   };
   parser.eager(true);
-  std::vector<char> buffer;
   for (;;) {
     // A head that ends the message (a 304, Content-Length: 0) leaves the
     // parser complete before any body byte; what follows is not this body.
@@ -89,12 +98,25 @@ std::expected<void, step_failure> read_body(byte_stream& in, response_parser& pa
       if (ec && ec != beast::http::error::need_more) return fail(error(ec.message()));
       if (parser.is_done()) return {};
     }
-    // What the parser leaves is a chunk line or a trailer section it has
-    // not seen the end of: held to the head's limit, not to memory's.
-    const std::size_t held = in.pending.size();
-    if (held >= max_head_bytes) return fail(error(error_code::chunked_framing_too_large));
-    const io_result r =
-        read_more(in, buffer, std::min(body_read_size, max_head_bytes - held), deadline);
+    io_result r;
+    if (const std::size_t room = parser.in_place_room(body_read_size); room > 0) {
+      // A body framed by Content-Length (reserved from it) or by the
+      // connection's end is read straight into the body: no byte of it is
+      // copied again on its way to the caller.
+      r = read_onto(in, parser.body(), room, deadline);
+      if (r.bytes > 0) {
+        beast::error_code ec;
+        parser.put_in_place(r.bytes, ec);
+        if (ec) return fail(error(ec.message()));
+      }
+    } else {
+      // A chunked body goes through `pending`, where what the parser leaves
+      // is a chunk line or a trailer section it has not seen the end of:
+      // held to the head's limit, not to memory's.
+      const std::size_t held = in.pending.size();
+      if (held >= max_head_bytes) return fail(error(error_code::chunked_framing_too_large));
+      r = read_onto(in, in.pending, std::min(body_read_size, max_head_bytes - held), deadline);
+    }
     if (r.timed_out) return std::unexpected(timed_out());
     if (r.ec && r.bytes == 0) {
       if (r.ec == asio::error::eof) {

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,8 +80,18 @@ nginx_peer::nginx_peer(const key_pair_files& identity, const std::string& page) 
       << "}\n";
   const std::string conf = d + "/nginx.conf";
   const char* argv[] = {nginx_binary, "-p", d.c_str(), "-c", conf.c_str(), nullptr};
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, nginx_binary, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // nginx ends with the thread that started it, however that ends: a
+    // signal, or a flag parser that exits, leaves no server behind. Only
+    // async-signal-safe calls between fork and exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    ::execve(nginx_binary, const_cast<char**>(argv), environ);
+    ::_exit(127);
+  }
+  if (pid < 0) {
     failure_ = "could not start nginx";
     return;
   }

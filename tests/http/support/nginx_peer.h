@@ -1,6 +1,7 @@
 // A real nginx on loopback with TLS, started and stopped by a test or a
 // benchmark. Its configuration, page, pid file and logs live in a temporary
-// folder of its own.
+// folder of its own. The server is stopped when the peer is destroyed, and
+// by the kernel when the thread that made the peer ends any other way.
 #pragma once
 
 #include <sys/types.h>
