@@ -8,7 +8,8 @@
 // is given, best of seven rounds of CPU time, the decoders taking turns.
 // The inputs are made from the indexes with a fixed seed: a realistic page
 // (UTF-8, mostly ASCII), Japanese text as UTF-8 and UTF-16LE, and text of
-// each legacy encoding, a quarter of it ASCII.
+// each legacy encoding, a quarter of it ASCII, all of it characters every
+// decoder maps.
 //
 // Correctness: every byte sequence that the standard's index maps
 // (windows-1252: each byte; Shift_JIS: its single bytes and every pointer of
@@ -57,7 +58,8 @@ std::map<std::uint32_t, char32_t> read_index(const std::string& path) {
     std::istringstream fields(line);
     std::uint32_t pointer = 0;
     std::string cp;
-    if (fields >> pointer >> cp) index[pointer] = static_cast<char32_t>(std::stoul(cp, nullptr, 16));
+    if (fields >> pointer >> cp)
+      index[pointer] = static_cast<char32_t>(std::stoul(cp, nullptr, 16));
   }
   return index;
 }
@@ -166,8 +168,9 @@ std::vector<double> speeds(const std::vector<contender>& field, const std::strin
 }
 
 // Each (bytes, expected UTF-8) decoded alone; counts the results that differ.
-std::vector<std::size_t> differences(const std::vector<contender>& field,
-                                     const std::vector<std::pair<std::string, std::string>>& cases) {
+std::vector<std::size_t> differences(
+    const std::vector<contender>& field,
+    const std::vector<std::pair<std::string, std::string>>& cases) {
   std::vector<std::size_t> count(field.size(), 0);
   for (const auto& [bytes, expected] : cases) {
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -239,12 +242,55 @@ int main(int argc, char** argv) {
     b += static_cast<char>(pointer % 10 + 0x30);
     return b;
   };
+  // "Index gb18030 ranges code point" below pointer 39420: 7457 is U+E7C7,
+  // the others follow the range they fall in.
   const auto gb_range_code_point = [&](std::uint32_t pointer) {
+    if (pointer == 7457) return char32_t{0xE7C7};
     const auto at = std::prev(gb18030_ranges.upper_bound(pointer));
     return static_cast<char32_t>(at->second + (pointer - at->first));
   };
   std::vector<std::uint32_t> gb_pointers;
   for (const auto& [pointer, cp] : gb18030) gb_pointers.push_back(pointer);
+
+  const auto trio = [](encoding::encoding e, const char* icu_name, const char* iconv_name) {
+    return std::vector<contender>{
+        {"authorsift", ours(e)}, {"ICU", icu_ucnv(icu_name)}, {"iconv", glibc_iconv(iconv_name)}};
+  };
+  const auto u8 = trio(encoding::encoding::utf_8, "UTF-8", "UTF-8");
+  const auto w1252 = trio(encoding::encoding::windows_1252, "windows-1252", "WINDOWS-1252");
+  const auto shift_jis = trio(encoding::encoding::shift_jis, "Shift_JIS", "SHIFT_JIS");
+  const auto gb18030_field = trio(encoding::encoding::gb18030, "GB18030", "GB18030");
+
+  // The speed inputs are made of the characters every decoder maps as the
+  // index does, so that each converts all of them.
+  const auto agreed = [](const std::vector<contender>& field, const std::string& bytes,
+                         const std::string& expected) {
+    return std::all_of(field.begin(), field.end(), [&](const contender& c) {
+      const auto got = c.decode(bytes);
+      return got && *got == expected;
+    });
+  };
+  std::vector<std::uint32_t> sjis_common, gb_common, gb_four_common, latin_common;
+  for (const std::uint32_t pointer : sjis_pointers) {
+    if (agreed(shift_jis, sjis_bytes(pointer), utf8(jis0208.at(pointer)))) {
+      sjis_common.push_back(pointer);
+    }
+  }
+  for (const std::uint32_t pointer : gb_pointers) {
+    if (agreed(gb18030_field, gb_two_bytes(pointer), utf8(gb18030.at(pointer)))) {
+      gb_common.push_back(pointer);
+    }
+  }
+  for (std::uint32_t pointer = 0; pointer < 39420; ++pointer) {
+    if (agreed(gb18030_field, gb_four_bytes(pointer), utf8(gb_range_code_point(pointer)))) {
+      gb_four_common.push_back(pointer);
+    }
+  }
+  for (const auto& [pointer, cp] : windows_1252) {
+    if (agreed(w1252, std::string(1, static_cast<char>(0x80 + pointer)), utf8(cp))) {
+      latin_common.push_back(pointer);
+    }
+  }
 
   // UTF-8: the realistic page, and Japanese text.
   std::string page = bench_support::corpus_page();
@@ -260,7 +306,7 @@ int main(int argc, char** argv) {
       some_ascii(japanese);
       for (std::size_t i = before; i < japanese.size(); ++i) japanese_cps += japanese[i];
     } else {
-      const char32_t cp = jis0208.at(sjis_pointers[pick(sjis_pointers.size())]);
+      const char32_t cp = jis0208.at(sjis_common[pick(sjis_common.size())]);
       japanese += utf8(cp);
       japanese_cps += cp;
     }
@@ -273,23 +319,25 @@ int main(int argc, char** argv) {
   std::string latin;
   while (latin.size() < size) {
     if (pick(4) == 0) {
-      std::uint8_t b = 0;
-      do b = static_cast<std::uint8_t>(0x80 + pick(128));
-      while (!windows_1252.contains(b - 0x80u));
-      latin += static_cast<char>(b);
+      latin += static_cast<char>(0x80 + latin_common[pick(latin_common.size())]);
     } else {
       some_ascii(latin);
     }
   }
   std::string sjis, gb;
   while (sjis.size() < size) {
-    if (pick(4) == 0) some_ascii(sjis);
-    else sjis += sjis_bytes(sjis_pointers[pick(sjis_pointers.size())]);
+    if (pick(4) == 0)
+      some_ascii(sjis);
+    else
+      sjis += sjis_bytes(sjis_common[pick(sjis_common.size())]);
   }
   while (gb.size() < size) {
-    if (pick(4) == 0) some_ascii(gb);
-    else if (pick(50) == 0) gb += gb_four_bytes(static_cast<std::uint32_t>(pick(39420)));
-    else gb += gb_two_bytes(gb_pointers[pick(gb_pointers.size())]);
+    if (pick(4) == 0)
+      some_ascii(gb);
+    else if (pick(50) == 0)
+      gb += gb_four_bytes(gb_four_common[pick(gb_four_common.size())]);
+    else
+      gb += gb_two_bytes(gb_common[pick(gb_common.size())]);
   }
 
   // The cases of the correctness columns.
@@ -314,7 +362,9 @@ int main(int argc, char** argv) {
   // UTF-8: a well-formed sequence decodes to itself; an ill-formed one
   // (overlong, a surrogate, past U+10FFFF) must not come out as it went in.
   const auto utf8_case = [&](std::string bytes) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i])); };
+    const auto byte = [&](std::size_t i) {
+      return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]));
+    };
     bool ok = false;
     if (bytes.size() == 2) ok = ((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F)) >= 0x80;
     if (bytes.size() == 3) {
@@ -322,7 +372,8 @@ int main(int argc, char** argv) {
       ok = cp >= 0x800 && !(cp >= 0xD800 && cp <= 0xDFFF);
     }
     if (bytes.size() == 4) {
-      const char32_t cp = (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+      const char32_t cp = (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
+                          (byte(3) & 0x3F);
       ok = cp >= 0x10000 && cp <= 0x10FFFF;
     }
     std::string expected = ok ? bytes : std::string("ill-formed");
@@ -359,30 +410,26 @@ int main(int argc, char** argv) {
     rows.push_back({name, speeds(field, input), std::move(correctness)});
     std::fprintf(stderr, "encoding_field: %s done\n", name.c_str());
   };
-  const auto trio = [](encoding::encoding e, const char* icu_name, const char* iconv_name) {
-    return std::vector<contender>{{"authorsift", ours(e)}, {"ICU", icu_ucnv(icu_name)},
-                                  {"iconv", glibc_iconv(iconv_name)}};
-  };
 
-  const auto u8 = trio(encoding::encoding::utf_8, "UTF-8", "UTF-8");
   run("UTF-8, realistic page (" + std::to_string(page.size() / 1000) + " KB)", page, u8,
       join_counts(utf8_differences(u8), utf8_cases.size()));
   run("UTF-8, Japanese text", japanese, u8, "");
   run("UTF-16LE, Japanese text", utf16, trio(encoding::encoding::utf_16le, "UTF-16LE", "UTF-16LE"),
       "");
-  const auto w1252 = trio(encoding::encoding::windows_1252, "windows-1252", "WINDOWS-1252");
-  run("windows-1252", latin, w1252, join_counts(differences(w1252, latin_cases), latin_cases.size()));
-  const auto shift_jis = trio(encoding::encoding::shift_jis, "Shift_JIS", "SHIFT_JIS");
-  run("Shift_JIS", sjis, shift_jis, join_counts(differences(shift_jis, sjis_cases), sjis_cases.size()));
+  run("windows-1252", latin, w1252,
+      join_counts(differences(w1252, latin_cases), latin_cases.size()));
+  run("Shift_JIS", sjis, shift_jis,
+      join_counts(differences(shift_jis, sjis_cases), sjis_cases.size()));
   const auto cp932 = trio(encoding::encoding::shift_jis, "windows-31j", "CP932");
-  rows.push_back({"  the same, as windows-31j / CP932", {},
+  rows.push_back({"  the same, as windows-31j / CP932",
+                  {},
                   join_counts(differences(cp932, sjis_cases), sjis_cases.size())});
-  const auto gb18030_field = trio(encoding::encoding::gb18030, "GB18030", "GB18030");
   run("GB18030", gb, gb18030_field,
       join_counts(differences(gb18030_field, gb_cases), gb_cases.size()));
 
   std::printf("%-36s %12s %12s %12s   %s\n", "input (MB/s of input, best of 7)", "authorsift",
-              "ICU ucnv", "glibc iconv", "sequences decoded otherwise than the standard (ours / ICU / iconv)");
+              "ICU ucnv", "glibc iconv",
+              "sequences decoded otherwise than the standard (ours / ICU / iconv)");
   for (const auto& row : rows) {
     std::printf("%-36s", row.input.c_str());
     for (const double s : row.mb_per_s) std::printf(" %12.0f", s);

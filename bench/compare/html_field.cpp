@@ -6,7 +6,8 @@
 // usage: html_field [PAGE...]   (default: one realistic page from the bench kit)
 //
 // Best of seven rounds of CPU time over all the pages, the parsers taking
-// turns. lib/html parses with the scripting flag on, as a browser does.
+// turns. lib/html parses with the scripting flag off, as Gumbo does (it
+// has no flag: noscript content is markup to it).
 #include <gumbo.h>
 #include <time.h>
 
@@ -27,7 +28,7 @@ double cpu_seconds() {
 }
 
 std::size_t ours(const std::string& page) {
-  const auto document = html::parse_document(page);
+  const auto document = html::parse_document(page, {.scripting = false});
   if (!document) {
     std::fprintf(stderr, "html_field: lib/html: %s\n", html::describe(document.error()).data());
     std::exit(1);
@@ -54,8 +55,7 @@ std::size_t gumbo_elements(const GumboNode* node) {
 }
 
 std::size_t gumbo(const std::string& page) {
-  GumboOutput* output =
-      gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+  GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
   const std::size_t elements = gumbo_elements(output->document);
   gumbo_destroy_output(&kGumboDefaultOptions, output);
   return elements;

@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
       base = &bases.back();
     }
     const auto* fails = entry.find("failure");
-    const bool should_fail = fails != nullptr && fails->type == test_json::json_value::kind::boolean &&
-                             fails->boolean;
+    const bool should_fail =
+        fails != nullptr && fails->type == test_json::json_value::kind::boolean && fails->boolean;
     const auto result = url::parse(entry.find("input")->string, base);
     if (should_fail) {
       as_expected += !result.has_value();
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     standard.push_back({entry.find("input")->string, base});
   }
 
-  const std::string page = argc > 1 ? bench_support::read_file(argv[1]) : bench_support::corpus_page();
+  const std::string page =
+      argc > 1 ? bench_support::read_file(argv[1]) : bench_support::corpus_page();
   const auto document = html::parse_document(page);
   if (page.empty() || !document) {
     std::fprintf(stderr, "url_field: no page to take links from\n");

@@ -2,8 +2,8 @@
 // names (WHATWG Encoding, 4.2 get an encoding; 6 decode, so a byte order
 // mark wins over the label) and writes the text as UTF-8. Malformed input
 // becomes U+FFFD, as the standard's replacement mode has it.
-#include <cstdio>
 #include <encoding/encoding.h>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   std::string bytes(std::istreambuf_iterator<char>(std::cin), {});
   const std::string text = encoding::decode_owned(std::move(bytes), *e);
   const std::string_view name = encoding::name(*e);
-  std::fprintf(stderr, "decode_bytes: decoded as %.*s\n", static_cast<int>(name.size()), name.data());
+  std::fprintf(stderr, "decode_bytes: decoded as %.*s\n", static_cast<int>(name.size()),
+               name.data());
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::ferror(stdout) != 0 ? 1 : 0;
 }

@@ -3,11 +3,11 @@
 // SELECTOR matches (CSS selectors: type selectors, "*", the child and
 // descendant combinators, :nth-child(An+B), :first-child) and prints the
 // inner HTML of each (13.3 serializing HTML fragments), one a line.
-#include <cstdio>
 #include <html/html.h>
+#include <selectors/selectors.h>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <selectors/selectors.h>
 #include <string>
 #include <string_view>
 

@@ -2,9 +2,9 @@
 // REFERENCE against it (WHATWG URL, 4.4 the basic URL parser), and prints
 // each result's serialization and its parts, or the validation error that
 // made the parse fail.
+#include <url/url.h>
 #include <cstdio>
 #include <string_view>
-#include <url/url.h>
 
 namespace {
 
