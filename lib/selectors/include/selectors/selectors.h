@@ -54,16 +54,28 @@ struct selector_list {
 // Why selector text does not parse (Selectors 4, 3.9 invalid selectors: the
 // whole list is then invalid), and where.
 enum class syntax_error : std::uint8_t {
+  // Nothing that starts a compound selector: an empty list, a leading or
+  // doubled comma or combinator, a combinator at the end.
   expected_selector,
+  // Something else where a combinator, "," or the end of the text should
+  // follow a complex selector.
   expected_combinator,
   unsupported_syntax,  // a selector this library does not match (class, ID, attribute, ...)
+  // ":" not followed by a name.
   expected_pseudo_class_name,
+  // A pseudo-class other than :nth-child() and :first-child.
   unsupported_pseudo_class,
+  // ":nth-child" without its "(".
   expected_open_parenthesis,
+  // The argument of :nth-child( is not followed by ")".
   expected_close_parenthesis,
+  // The argument of :nth-child( is no An+B (CSS Syntax 3, 6).
   expected_an_plus_b,
+  // A sign with neither digits nor "n" after it.
   expected_digits_or_n,
+  // The sign of B with no digits after it ("2n+").
   expected_digits,
+  // A or B past 2^31 - 1.
   number_too_large,
 };
 // The syntax error in words ("expected a selector").
