@@ -82,16 +82,22 @@ demo:
 	cmake --build $(BUILD_DIR) --target authorsift
 	scripts/demo $(BUILD_DIR)/authorsift
 
-# $(DESTDIR)$(PREFIX)/bin/authorsift and .../share/man/man1/authorsift.1,
-# nothing else. CMake lists them in $(BUILD_DIR)/install_manifest.txt without
-# DESTDIR; with it put in front, the list names what is really in place.
+# Under $(DESTDIR)$(PREFIX): the program (bin/authorsift, share/man/man1/
+# authorsift.1) and the libraries (archives, headers under include/authorsift,
+# the CMake package and pkg-config files); COMPONENT=program or COMPONENT=dev
+# installs one of the two (cmake/install.cmake). CMake lists what it
+# installed in $(BUILD_DIR)/install_manifest.txt without DESTDIR (in
+# install_manifest_NAME.txt for one component, moved here to that name);
+# with DESTDIR put in front, the list names what is really in place.
 # The manifest goes first: left by a `sudo make install`, it belongs to root,
 # and cmake could not write over it in a later install as its user.
 MANIFEST = $(BUILD_DIR)/install_manifest.txt
+COMPONENT ?=
 install: configure
-	cmake --build $(BUILD_DIR) --target authorsift
-	@rm -f $(MANIFEST)
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	cmake --build $(BUILD_DIR) --target authorsift authorsift_libraries
+	@rm -f $(MANIFEST) $(BUILD_DIR)/install_manifest_*.txt
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" $(if $(COMPONENT),--component $(COMPONENT))
+	@[ -z "$(COMPONENT)" ] || mv $(BUILD_DIR)/install_manifest_$(COMPONENT).txt $(MANIFEST)
 	@[ -z "$(DESTDIR)" ] || sed -i 's|^|$(DESTDIR)|' $(MANIFEST)
 
 # Removes what the last `make install` put in place (the folders stay),

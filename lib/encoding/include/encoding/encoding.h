@@ -4,7 +4,11 @@
 // the label table, every encoding's decoder, and "decode" with byte order
 // mark sniffing. Output is always UTF-8; errors are handled in replacement
 // mode (each malformed sequence becomes U+FFFD), so decoding never fails.
+// Input is bytes of any length; the tables are constant, so any number of
+// threads may decode at once. Memory running out while the output grows
+// throws std::bad_alloc.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +61,7 @@ enum class encoding : std::uint8_t {
   x_user_defined,
 };
 
+// The number of encodings, for tables indexed by `encoding`.
 inline constexpr std::size_t encoding_count =
     static_cast<std::size_t>(encoding::x_user_defined) + 1;
 
@@ -65,10 +70,11 @@ inline constexpr std::size_t encoding_count =
 // label names no encoding.
 std::optional<encoding> get_encoding(std::string_view label) noexcept;
 
-// The encoding's name as the standard spells it ("UTF-8", "Shift_JIS", ...).
+// The encoding's name as the standard spells it ("UTF-8", "Shift_JIS", ...;
+// section 4.2, the table of names and labels).
 std::string_view name(encoding e) noexcept;
 
-// Whether `bytes` is well-formed UTF-8: what the UTF-8 decoder decodes
+// Whether `bytes` is well-formed UTF-8: what the UTF-8 decoder (section 8.1.1) decodes
 // without a replacement (no overlong forms, no surrogates, nothing past
 // U+10FFFF, no truncated sequence).
 bool is_utf8(std::string_view bytes) noexcept;
@@ -78,12 +84,16 @@ bool is_utf8(std::string_view bytes) noexcept;
 // Otherwise the bytes are decoded with `fallback`.
 std::string decode(std::string_view bytes, encoding fallback);
 
-// The same, taking the bytes over: when they are valid UTF-8 and decode as
-// UTF-8, the result is the same buffer (without its mark), never a copy.
+// "Decode" (section 6) as above, taking the bytes over: when they are valid
+// UTF-8 and decode as UTF-8, the result is the same buffer (without its
+// mark), never a copy.
 std::string decode_owned(std::string bytes, encoding fallback);
 
-// Runs the encoding's decoder over all of `bytes` with no byte order mark
-// handling at all (a mark, if present, decodes like any other bytes).
+// Runs the encoding's decoder (sections 8 to 15) over all of `bytes` in
+// replacement mode, as "run an encoding's decoder" (section 4.1) with the
+// end of the input, and no byte order mark handling at all (a mark, if
+// present, decodes like any other bytes). For UTF-8 this is "UTF-8 decode
+// without BOM" (section 6).
 std::string decode_without_bom(std::string_view bytes, encoding e);
 
 }  // namespace encoding

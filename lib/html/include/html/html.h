@@ -6,6 +6,12 @@
 // the document, so a parse allocates per block, never per node or attribute.
 // Node ids follow creation order and the document node is 0, so walking
 // ids 0..size()-1 visits nodes in the order the parser created them.
+//
+// Input is UTF-8 text below 4 GiB. A parse shares nothing with another, so
+// threads may parse at once, and a document may be read (walked,
+// serialized, matched) from several threads; it is never changed after its
+// parse. Memory running out during a parse is the parse_error
+// out_of_memory; in inner_html and debug_dump it throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +26,13 @@
 
 namespace html {
 
+// A node of a document, by its index in creation order (the document is 0).
 using node_id = std::uint32_t;
+// No node: what parent() of the root and next_sibling() of a last child give.
 inline constexpr node_id no_node = 0xFFFF'FFFFu;
 
+// The kinds of node the parser creates (DOM, 4.4 Interface Node: its
+// nodeType, less those HTML parsing never makes).
 enum class node_kind : std::uint8_t {
   document,
   document_fragment,
@@ -32,12 +42,16 @@ enum class node_kind : std::uint8_t {
   element,
 };
 
+// An element's namespace (Infra, 8 Namespaces: the HTML, SVG and MathML
+// namespaces, the three the HTML parser puts elements in).
 enum class element_namespace : std::uint8_t { html, svg, mathml };
 
 // Namespaces an attribute can get from "adjust foreign attributes"
 // (13.2.6.3); every other attribute has none.
 enum class attribute_namespace : std::uint8_t { none, xlink, xml, xmlns };
 
+// The document's mode (DOM, 4.5 Interface Document: "no-quirks",
+// "limited-quirks", "quirks"), set from the DOCTYPE (13.2.6.4.1).
 enum class quirks_mode : std::uint8_t { no_quirks, limited_quirks, quirks };
 
 // Interned local names: a small integer per name the parser or a selector is
@@ -55,6 +69,8 @@ tag lookup_tag(std::string_view local_name);
 // The local name of an interned id; empty for `unknown`.
 std::string_view tag_name(tag id);
 
+// An element's attribute (DOM, 4.9.2 Interface Attr: local name, value,
+// namespace and prefix), its strings in the document's arena.
 struct attribute {
   std::string_view name;   // local name (after foreign attribute adjustment)
   std::string_view value;
@@ -126,6 +142,9 @@ namespace detail {
 struct tree_access;  // the tree builder's write access
 }
 
+// A parsed document or fragment: the node tree (DOM, 4.2 Node tree), read
+// through the node's id. Movable, not copyable; every view it gives stays
+// valid as long as the document does.
 class document {
  public:
   document();
@@ -135,10 +154,14 @@ class document {
   document(const document&) = delete;
   document& operator=(const document&) = delete;
 
+  // The document node (or, for a fragment parse, the document that holds
+  // fragment_root()).
   node_id root() const { return 0; }
   // Number of nodes; ids run from 0 to size() - 1 in creation order.
   std::size_t size() const;
 
+  // The tree's relations (DOM, 4.2.1 Document tree: parent, first child,
+  // last child, next sibling, previous sibling); no_node where there is none.
   node_kind kind(node_id n) const;
   node_id parent(node_id n) const;            // no_node for the root and detached nodes
   node_id first_child(node_id n) const;
@@ -146,7 +169,7 @@ class document {
   node_id next_sibling(node_id n) const;
   node_id previous_sibling(node_id n) const;
 
-  // Elements.
+  // Elements (DOM, 4.9 Interface Element: namespace, local name, attributes).
   element_namespace element_ns(node_id n) const;
   std::string_view local_name(node_id n) const;  // lower-cased HTML names, adjusted foreign names
   tag tag_id(node_id n) const;
@@ -159,15 +182,15 @@ class document {
   // contents; it is the template's first child. no_node for other nodes.
   node_id template_contents(node_id n) const;
 
-  // Text and comment data.
+  // Text and comment data (DOM, 4.10 Interface CharacterData: data).
   std::string_view data(node_id n) const;
 
-  // Doctype.
+  // Doctype (DOM, 4.6 Interface DocumentType: name, publicId, systemId).
   std::string_view doctype_name(node_id n) const;
   std::string_view public_id(node_id n) const;
   std::string_view system_id(node_id n) const;
 
-  quirks_mode mode() const;
+  quirks_mode mode() const;  // the document's mode, as the DOCTYPE set it
   // The number of parse errors the parse found: the tokenizer's and tree
   // construction's, and the input stream's when parse_options::on_error was
   // set (without it they are not looked for).

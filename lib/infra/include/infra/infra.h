@@ -8,6 +8,10 @@
 // decoded code point. "ASCII case-insensitive" folds both sides; "ASCII
 // whitespace" is U+0009 TAB, U+000A LF, U+000C FF, U+000D CR and U+0020
 // SPACE (not U+000B).
+//
+// Everything here is a pure function of its arguments: no state, safe from
+// any thread; only ascii_lowercase allocates (std::bad_alloc when memory
+// runs out).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,9 @@
 
 namespace infra {
 
+// Infra 4.5 Code points, of one byte: ASCII digit, ASCII upper alpha, ASCII
+// lower alpha, ASCII alpha, ASCII alphanumeric, ASCII hex digit; 4.7
+// Strings: ASCII whitespace.
 constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool is_ascii_upper_alpha(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_ascii_lower_alpha(char c) noexcept { return c >= 'a' && c <= 'z'; }
@@ -31,6 +38,7 @@ constexpr bool is_ascii_hex_digit(char c) noexcept {
 constexpr bool is_ascii_whitespace(char c) noexcept {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
+// Whether every byte of `s` is an ASCII code point (Infra 4.7: an ASCII string).
 constexpr bool is_ascii(std::string_view s) noexcept {
   for (const char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -78,6 +86,7 @@ constexpr bool ascii_case_insensitive_equal(std::string_view a, std::string_view
   }
   return true;
 }
+// Whether `s` starts with `prefix`, compared ASCII case-insensitively.
 constexpr bool starts_with_ascii_case_insensitive(std::string_view s,
                                                   std::string_view prefix) noexcept {
   return s.size() >= prefix.size() &&
@@ -104,6 +113,7 @@ constexpr int hex_value(char c) noexcept {
 inline constexpr char32_t replacement_character = U'\uFFFD';
 inline constexpr std::string_view replacement_character_utf8 = "\xEF\xBF\xBD";
 
+// Infra 4.5: surrogate, noncharacter, C0 control, control.
 constexpr bool is_surrogate(char32_t cp) noexcept { return cp >= 0xD800 && cp <= 0xDFFF; }
 constexpr bool is_noncharacter(char32_t cp) noexcept {
   return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
@@ -206,6 +216,7 @@ struct utf8_sequence {
 // (no overlong forms, no surrogates, nothing past U+10FFFF, no sequence cut
 // short). ASCII is skipped sixteen bytes at a time.
 std::size_t valid_utf8_prefix(std::string_view bytes) noexcept;
+// Whether all of `bytes` is well-formed UTF-8.
 inline bool is_utf8(std::string_view bytes) noexcept {
   return valid_utf8_prefix(bytes) == bytes.size();
 }

@@ -1,5 +1,11 @@
 // WHATWG URL Standard: the basic URL parser, the URL serializer and the
 // component getters of the URL API (https://url.spec.whatwg.org/).
+//
+// Input is UTF-8 bytes of any length; a parse allocates only the record's
+// strings and reports failure as a validation_error value (memory running
+// out throws std::bad_alloc, leaving nothing behind). Nothing is shared
+// between calls: any number of threads may parse at once, and a record may
+// be read from several threads. Domains go through ICU's UTS #46 (libicuuc).
 #pragma once
 
 #include <cstddef>
@@ -41,15 +47,17 @@ class url_record {
   // "null" for opaque origins, file URLs included.
   std::string origin() const;
 
-  // The record's own fields.
-  std::string_view scheme() const { return scheme_; }
-  bool is_special() const;
+  // The record's own fields (WHATWG URL, 4.1 URL representation).
+  std::string_view scheme() const { return scheme_; }  // ASCII lowercase, without ":"
+  bool is_special() const;  // the scheme is a special scheme (4.2)
   host_kind kind_of_host() const { return host_kind_; }
-  std::optional<std::uint16_t> port_number() const { return port_; }
+  std::optional<std::uint16_t> port_number() const { return port_; }  // none when null
   // The port a connection uses: the URL's port, else the scheme's default.
   std::optional<std::uint16_t> effective_port() const;
+  // Query and fragment, percent-encoded as stored; none when null.
   const std::optional<std::string>& query() const { return query_; }
   const std::optional<std::string>& fragment() const { return fragment_; }
+  // The URL has an opaque path ("mailto:x", "data:..."): 4.1, "has an opaque path".
   bool has_opaque_path() const { return opaque_path_; }
 
   // The serialization without the fragment (the URL serializer with
@@ -86,9 +94,11 @@ enum class validation_error : std::uint8_t {
 // The error's name as the standard spells it: "host-missing", "IPv6-unclosed".
 std::string_view describe(validation_error error);
 
-// The basic URL parser run on `input` (UTF-8 bytes; invalid UTF-8 is read as
-// U+FFFD per maximal subpart), against `base` when given. Failure names the
-// validation error that made it fail.
+// The basic URL parser (WHATWG URL, 4.4 URL parsing) run on `input` (UTF-8
+// bytes; invalid UTF-8 is read as U+FFFD per maximal subpart), against
+// `base` when given, with no state override. Failure names the validation
+// error that made it fail; validation errors that do not make the parser
+// fail are not reported.
 std::expected<url_record, validation_error> parse(std::string_view input,
                                                   const url_record* base = nullptr);
 
