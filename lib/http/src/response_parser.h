@@ -112,6 +112,7 @@ class response_parser final : public beast::http::basic_parser<false> {
   bool content_length_ = false;
   std::size_t head_scanned_ = 0;  // bytes of `pending` put_head has searched
   trailer_state trailer_ = trailer_state::not_yet;
+  bool last_chunk_line_alone_ = false;  // Beast holds "0\r\n" and no more (put_body)
   bool too_many_fields_ = false;
   std::optional<std::string> location_;
   std::optional<std::string> content_type_;
