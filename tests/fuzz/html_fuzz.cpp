@@ -1,7 +1,8 @@
 // The HTML parser, the selector engine and the fragment serializer.
 // Input: one mode byte; with its low bit set the first line of the rest is
 // a selector to use instead of the program's own, with its next bit set the
-// document is parsed a second time reporting its parse errors. The rest,
+// document is parsed a second time reporting its parse errors, with the
+// third the round trip parses with scripting. The rest,
 // made into UTF-8 page text as a fetch makes it, is parsed as a document and
 // as a fragment.
 //
@@ -14,10 +15,14 @@
 // - reporting parse errors changes nothing else: the same tree, every error
 //   counted is reported, each on a line of the text, at a column from 1;
 // - serializing is idempotent after one round: for a fragment parsed in a
-//   div context, serialize(parse(s)) == s where s = serialize(parse(x)),
-//   and the two trees are equal. WHATWG HTML 13.3 lists trees the parser
-//   itself can build whose serialization parses differently; those inputs
-//   are skipped (see round_trip_exempt).
+//   div context, with scripting (mode bit 4) or without it,
+//   serialize(parse(s)) == s where s = serialize(parse(x)), and the two
+//   trees are equal. WHATWG HTML 13.3 lists trees the parser itself can
+//   build whose serialization parses differently; those inputs are skipped
+//   (see round_trip_exempt), but for one, an HTML mglyph or malignmark in a
+//   MathML text integration point, the trees are compared with the change
+//   the standard makes (see parses_back_as_mathml).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -234,26 +239,120 @@ exemptions round_trip_exempt(const html::document& doc) {
   return out;
 }
 
-void check_round_trip(std::string_view text) {
-  // Scripting off: the serializer writes noscript content escaped, which
-  // only a parser without scripting reads back as the same nodes.
-  const html::parse_options options{.scripting = false};
+// 13.2.6, the tree construction dispatcher: a start tag goes to the rules of
+// the insertion mode under a MathML text integration point (a MathML mi, mo,
+// mn, ms or mtext) unless its name is "mglyph" or "malignmark"; those two go
+// to the rules for parsing tokens in foreign content (13.2.6.5), which insert
+// a foreign element in the namespace of the adjusted current node, MathML.
+// The parser makes an HTML mglyph or malignmark the child of such an element
+// by other routes (foster parenting out of a table in an mtext, the adoption
+// agency), and then its serialization parses back as a MathML element, as it
+// does for every conformant parser; the warning at the end of 13.3 allows
+// it. Its content, parsed as foreign content the second time, may move.
+bool parses_back_as_mathml(const html::document& doc, html::node_id n) {
+  if (!doc.is(n, html::tag::mglyph) && !doc.is(n, html::tag::malignmark)) return false;
+  const html::node_id p = doc.parent(n);
+  constexpr auto mathml = html::element_namespace::mathml;
+  return p != html::no_node &&
+         (doc.is(p, html::tag::mi, mathml) || doc.is(p, html::tag::mo, mathml) ||
+          doc.is(p, html::tag::mn, mathml) || doc.is(p, html::tag::ms, mathml) ||
+          doc.is(p, html::tag::mtext, mathml));
+}
+
+bool has_element_child(const html::document& doc, html::node_id n) {
+  for (html::node_id c = doc.first_child(n); c != html::no_node; c = doc.next_sibling(c)) {
+    if (doc.kind(c) == html::node_kind::element) return true;
+  }
+  return false;
+}
+
+// The parsed nodes of a fragment in preorder, each with its depth.
+std::vector<std::pair<html::node_id, std::size_t>> preorder(const html::document& doc) {
+  std::vector<std::pair<html::node_id, std::size_t>> out;
+  std::vector<std::pair<html::node_id, std::size_t>> stack;
+  for (html::node_id c = doc.last_child(doc.fragment_root()); c != html::no_node;
+       c = doc.previous_sibling(c))
+    stack.emplace_back(c, 0);
+  while (!stack.empty()) {
+    const auto [n, depth] = stack.back();
+    stack.pop_back();
+    out.emplace_back(n, depth);
+    for (html::node_id c = doc.last_child(n); c != html::no_node; c = doc.previous_sibling(c))
+      stack.emplace_back(c, depth + 1);
+  }
+  return out;
+}
+
+// Node a of the first tree and node b of its serialization's parse are the
+// same node; an element that parses back as MathML must come back as a
+// MathML element of its name and attributes.
+bool same_node(const html::document& first, html::node_id a, const html::document& second,
+               html::node_id b) {
+  if (first.kind(a) != second.kind(b) || first.data(a) != second.data(b)) return false;
+  if (first.kind(a) == html::node_kind::element) {
+    const html::element_namespace want =
+        parses_back_as_mathml(first, a) ? html::element_namespace::mathml : first.element_ns(a);
+    if (second.element_ns(b) != want || first.local_name(a) != second.local_name(b)) return false;
+    const auto x = first.attributes(a), y = second.attributes(b);
+    if (!std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& u, const auto& v) {
+          return u.name == v.name && u.value == v.value && u.ns == v.ns;
+        })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// `tree` parsed with `options`; `s` its serialization. Rounds: how many
+// times the content of an element that parsed back as MathML has moved.
+void check_parse_back(const html::document& tree, const std::string& s,
+                      const html::parse_options& options, int round) {
+  const exemptions exempt = round_trip_exempt(tree);
+  if (exempt.serialization) return;
+  const auto second = html::parse_fragment(s, "div", html::element_namespace::html, options);
+  if (!second) fuzz::fail("fragment parse of a serialization failed");
+  const std::string s2 = html::inner_html(*second, second->fragment_root());
+  const auto a = preorder(tree), b = preorder(*second);
+  // The first element that parses back as MathML with elements in it: from
+  // its content on, the second parse reads foreign content.
+  std::size_t moves = a.size();
+  for (std::size_t i = 0; i < a.size() && moves == a.size(); ++i) {
+    if (parses_back_as_mathml(tree, a[i].first) && has_element_child(tree, a[i].first)) moves = i;
+  }
+  const auto trees_agree = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i >= b.size() || a[i].second != b[i].second ||
+          !same_node(tree, a[i].first, *second, b[i].first)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto tree_changes = [&] {
+    fuzz::fail("tree changes when its serialization is parsed",
+               html::debug_dump(tree) + "\n----\n" + html::debug_dump(*second));
+  };
+  if (moves == a.size()) {
+    if (s != s2) fuzz::fail("serialization changes when parsed again", s + "\n----\n" + s2);
+    if (!exempt.tree && (a.size() != b.size() || !trees_agree(a.size()))) tree_changes();
+    return;
+  }
+  // Up to that element the trees agree, and the tree parsed back is itself
+  // a parse whose serialization must parse back the same.
+  if (!exempt.tree && !trees_agree(moves + 1)) tree_changes();
+  if (round < 4) check_parse_back(*second, s2, options, round + 1);
+}
+
+void check_round_trip(std::string_view text, bool scripting) {
+  // With scripting noscript's content is raw text, written literally; without
+  // it, elements and escaped text. Either parses back the same.
+  const html::parse_options options{.scripting = scripting};
   const auto first = html::parse_fragment(text, "div", html::element_namespace::html, options);
   if (!first) fuzz::fail("fragment parse failed");
   check_links(*first);
   const std::string s1 = html::inner_html(*first, first->fragment_root());
   if (!fuzz::is_valid_utf8(s1)) fuzz::fail("serialization is not UTF-8");
-  const exemptions exempt = round_trip_exempt(*first);
-  if (exempt.serialization) return;
-  const auto second = html::parse_fragment(s1, "div", html::element_namespace::html, options);
-  if (!second) fuzz::fail("fragment parse of a serialization failed");
-  const std::string s2 = html::inner_html(*second, second->fragment_root());
-  if (s1 != s2) fuzz::fail("serialization changes when parsed again", s1 + "\n----\n" + s2);
-  if (!exempt.tree) {
-    const std::string d1 = html::debug_dump(*first);
-    const std::string d2 = html::debug_dump(*second);
-    if (d1 != d2) fuzz::fail("tree changes when its serialization is parsed", d1 + "\n----\n" + d2);
-  }
+  check_parse_back(*first, s1, options, 0);
 }
 
 void check_error_reports(std::string_view text, const html::document& plain) {
@@ -305,6 +404,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)html::debug_dump(*doc);
   if (data[0] & 2) check_error_reports(text, *doc);
 
-  check_round_trip(text);
+  check_round_trip(text, (data[0] & 4) != 0);
   return 0;
 }

@@ -188,6 +188,12 @@ def html_seeds(testdata, write):
     write(b"\x00" + page)
     write(b"\x01div > a:nth-child(2n+1), h3:first-child\n" + page)
     write(b"\x01*:nth-child(-n+3) div\n<template>" + page + b"</template>")
+    # The round trip with scripting (noscript's raw text written literally),
+    # and an HTML mglyph foster-parented into an mtext, which parses back as
+    # MathML, empty and with content that then moves.
+    write(b"\x04<noscript><b>&amp;<</noscript><p title='<>'>")
+    write(b"\x00<math><mtext><table><mglyph></table><malignmark>")
+    write(b"\x04<math><mi><table><mglyph><span>x<mglyph>")
 
 
 def main():

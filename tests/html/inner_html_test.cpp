@@ -32,35 +32,63 @@ TEST(inner_html, serializes_children_by_the_fragment_algorithm) {
     std::string_view expected;
   };
   const row rows[] = {
-      // Text escaping: &, U+00A0, < and >; quotes stay.
+      // Text: &, U+00A0, < and > escaped; quotes stay.
       {"<a>x &amp; y &lt;z&gt; &nbsp;\"'</a>", "a", "x &amp; y &lt;z&gt; &nbsp;\"'"},
-      // Attribute escaping: &, U+00A0 and the double quote; < and > stay.
-      {"<p><i title='a&amp;b\"c<d>&nbsp;' lang=en></i></p>", "p",
-       "<i title=\"a&amp;b&quot;c<d>&nbsp;\" lang=\"en\"></i>"},
-      // Void elements have no end tag; attributes keep source order.
+      // Attribute values: &, U+00A0, the double quote, and < and > as well
+      // (the attribute mode's rule since 2025); the single quote stays.
+      {"<p><i title='a&amp;b\"c<d>&nbsp;&apos;' lang=en></i></p>", "p",
+       "<i title=\"a&amp;b&quot;c&lt;d&gt;&nbsp;'\" lang=\"en\"></i>"},
+      {"<p><b title=\">\">x</b></p>", "p", "<b title=\"&gt;\">x</b>"},
+      // Void elements have no end tag and no children; attributes keep
+      // source order.
       {"<p><br><img src=x alt=y><input type=text><wbr>z</p>", "p",
        "<br><img src=\"x\" alt=\"y\"><input type=\"text\"><wbr>z"},
-      // Raw text below style, script, xmp, iframe, noembed, noframes, plaintext.
+      {"<table><colgroup><col span=2></table>", "colgroup", "<col span=\"2\">"},
+      {"<div><area><embed><hr><keygen><source><track><basefont><bgsound></div>", "div",
+       "<area><embed><hr><keygen><source><track><basefont><bgsound>"},
+      {"<head><base><link><meta></head>", "head", "<base><link><meta>"},
+      {"<frameset><frame></frameset>", "frameset", "<frame>"},
+      {"<object><param name=a></object>", "object", "<param name=\"a\">"},
+      // Raw text below style, script, xmp, iframe, noembed, noframes,
+      // plaintext (HTML elements only).
       {"<div><style>a<b>&amp;</style><script>if (a < b && c) {}</script></div>", "div",
        "<style>a<b>&amp;</style><script>if (a < b && c) {}</script>"},
       {"<div><xmp><i></xmp><iframe><i></iframe><noembed><i></noembed><noframes><i></noframes></div>",
        "div", "<xmp><i></xmp><iframe><i></iframe><noembed><i></noembed><noframes><i></noframes>"},
       {"<div><plaintext><i>&amp;", "div", "<plaintext><i>&amp;</plaintext>"},
-      // noscript content is raw text when parsed with scripting, but the
-      // serializer runs with scripting off, so it is escaped.
-      {"<div><noscript><b>x</b></noscript></div>", "div",
-       "<noscript>&lt;b&gt;x&lt;/b&gt;</noscript>"},
+      // An SVG style or script holds text, which is escaped.
+      {"<div><svg><style>a&lt;b</style><script>&amp;</script></svg></div>", "div",
+       "<svg><style>a&lt;b</style><script>&amp;</script></svg>"},
+      // Parsed with scripting, noscript's content is raw text, and it is
+      // written literally, so it parses back the same (see below for the
+      // parse without scripting).
+      {"<div><noscript><b>x</b>&amp;<</noscript></div>", "div",
+       "<noscript><b>x</b>&amp;<</noscript>"},
+      {"<head><noscript><link>&lt;</noscript></head>", "head", "<noscript><link>&lt;</noscript>"},
+      // Only the text's parent counts: text after the noscript is escaped.
+      {"<div><noscript>a</noscript><p><b>&lt;</b></p></div>", "div",
+       "<noscript>a</noscript><p><b>&lt;</b></p>"},
       // No newline is added after pre, textarea or listing.
       {"<div><pre>\n\nx</pre><textarea>\n\ny</textarea><listing>\n\nz</listing></div>", "div",
        "<pre>\nx</pre><textarea>\ny</textarea><listing>\nz</listing>"},
-      {"<div><!--c--><!----></div>", "div", "<!--c--><!---->"},
+      {"<div><!--c--><!----><!--a<b&--></div>", "div", "<!--c--><!----><!--a<b&-->"},
       // A template is written with its contents.
       {"<div><template><b>x</b></template></div>", "div", "<template><b>x</b></template>"},
-      {"<template><b>x</b>y</template>", "template", "<b>x</b>y"},
-      // Foreign elements and namespaced attributes.
+      {"<template><b>x</b>y&amp;</template>", "template", "<b>x</b>y&amp;"},
+      {"<div><template><template><i>&lt;</i></template></template></div>", "div",
+       "<template><template><i>&lt;</i></template></template>"},
+      // Foreign elements: adjusted local names, and attribute names with the
+      // prefix of their namespace (xlink:, xml:, xmlns:; "xmlns" bare).
       {"<div><svg viewbox=0 xlink:href=a xml:lang=en><path/></svg><math><mi>x</mi></math></div>",
        "div",
        "<svg viewBox=\"0\" xlink:href=\"a\" xml:lang=\"en\"><path></path></svg><math><mi>x</mi></math>"},
+      {"<div><svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=x><foreignobject>"
+       "<p>&lt;</p></foreignobject><lineargradient/></svg></div>",
+       "div",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"x\"><foreignObject><p>&lt;</p>"
+       "</foreignObject><linearGradient></linearGradient></svg>"},
+      {"<div><math definitionurl=u xlink:show=new><mtext>&lt;&nbsp;</mtext></math></div>", "div",
+       "<math definitionURL=\"u\" xlink:show=\"new\"><mtext>&lt;&nbsp;</mtext></math>"},
       // Character references are decoded by the parser, so they match.
       {"<a>Z&#69;V&#x4f;</a>", "a", "ZEVO"},
       {"<a> ZEVO</a>", "a", " ZEVO"},
@@ -73,11 +101,44 @@ TEST(inner_html, serializes_children_by_the_fragment_algorithm) {
   for (const row& r : rows) EXPECT_EQ(inner_of(r.markup, r.element), r.expected) << r.markup;
 }
 
+TEST(inner_html, noscript_text_follows_the_scripting_flag_of_the_parse) {
+  // Without scripting noscript's content is markup, and its text is
+  // escaped; with it, the content is one raw text node, written literally.
+  struct row {
+    std::string_view markup;
+    bool scripting;
+    std::string_view expected;
+  };
+  const row rows[] = {
+      {"<div><noscript><b>&lt;</b></noscript></div>", false, "<noscript><b>&lt;</b></noscript>"},
+      {"<div><noscript>a&amp;b&lt;</noscript></div>", false, "<noscript>a&amp;b&lt;</noscript>"},
+      {"<div><noscript>a&amp;b&lt;</noscript></div>", true, "<noscript>a&amp;b&lt;</noscript>"},
+      {"<div><noscript><!--<b>--></noscript></div>", true, "<noscript><!--<b>--></noscript>"},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(inner_of(r.markup, "div", r.scripting), r.expected) << r.markup << r.scripting;
+
+  // The noscript serialized itself: its text's parent is the noscript.
+  EXPECT_EQ(inner_of("<noscript>a<b&amp;</noscript>", "noscript", true), "a<b&amp;");
+  EXPECT_EQ(inner_of("<body><noscript>a&lt;b</noscript>", "noscript", false), "a&lt;b");
+
+  // A fragment remembers the flag of its own parse.
+  for (const bool scripting : {true, false}) {
+    html::parse_options options;
+    options.scripting = scripting;
+    auto doc = html::parse_fragment("<noscript><i>&amp;</noscript>", "div",
+                                    html::element_namespace::html, options);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->scripting(), scripting);
+    EXPECT_EQ(html::inner_html(*doc, doc->fragment_root()),
+              scripting ? "<noscript><i>&amp;</noscript>" : "<noscript><i>&amp;</i></noscript>");
+  }
+}
+
 TEST(inner_html, raw_text_element_itself) {
   // The children of a script are written as they are (13.3: the parent of
   // the text is a script element).
   EXPECT_EQ(inner_of("<script>a<b&amp;</script>", "script"), "a<b&amp;");
-  EXPECT_EQ(inner_of("<noscript>a<b&amp;</noscript>", "noscript"), "a&lt;b&amp;amp;");
 }
 
 TEST(inner_html, deep_nesting_does_not_exhaust_the_stack) {

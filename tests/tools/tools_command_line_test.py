@@ -3,7 +3,7 @@
 
     tools_command_line_test.py TOOLS_DIR GEN_DIR
 
-Every tool in TOOLS_DIR (the built html-tree, html-tokens, url-parse,
+Every tool in TOOLS_DIR (the built html-tree, html-serialize, html-tokens, url-parse,
 decode-text) and every generator in GEN_DIR answers --help with its usage on
 standard output and status 0, and an unknown option with its usage on
 standard error and status 2; a generator asked for --help writes nothing,
@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-TOOLS = ["html-tree", "html-tokens", "url-parse", "decode-text"]
+TOOLS = ["html-tree", "html-serialize", "html-tokens", "url-parse", "decode-text"]
 GENERATORS = ["gen_tags.py", "gen_named_references.py", "gen_encoding_tables.py"]
 
 failures = []

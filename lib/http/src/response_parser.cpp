@@ -187,7 +187,19 @@ void response_parser::put_in_place(std::size_t n, beast::error_code& ec) {
 
 void response_parser::put_body(std::string& pending, beast::error_code& ec) {
   ec = {};
-  pending.erase(0, put(bytes_of(pending), ec));
+  // Beast 1.74 asserts, once it has read the last chunk's line, that every
+  // later call gives it at least five bytes, the shortest last chunk with
+  // the empty line that ends the trailer section ("0\r\n\r\n"). Its own
+  // need-more answer to the line alone ("0\r\n", when the last chunk is
+  // the first) asks for only one byte more, so a byte trickled then would
+  // break that assertion: such a call waits for the fifth byte.
+  if (last_chunk_line_alone_ && pending.size() < 5) {
+    ec = http_error::need_more;
+    return;
+  }
+  const std::size_t used = put(bytes_of(pending), ec);
+  last_chunk_line_alone_ = ec == http_error::need_more && used == 0 && pending == "0\r\n";
+  pending.erase(0, used);
   if (trailer_ != trailer_state::reached) return;
   // Beast stopped at the last chunk, having found the end of the trailer
   // section: `pending` holds the CRLF that ends the chunk before (none when

@@ -130,6 +130,7 @@ class response_parser final : public beast::http::basic_parser<false> {
   bool content_length_ = false;
   std::size_t head_scanned_ = 0;  // bytes of `pending` put_head has searched
   trailer_state trailer_ = trailer_state::not_yet;
+  bool last_chunk_line_alone_ = false;  // Beast holds "0\r\n" and no more (put_body)
   bool too_many_fields_ = false;
   bool body_started_ = false;   // on_body_init_impl has run
   std::size_t in_place_ = 0;    // bytes at the end of body_ being handed over

@@ -191,6 +191,11 @@ class document {
   std::string_view system_id(node_id n) const;
 
   quirks_mode mode() const;  // the document's mode, as the DOCTYPE set it
+  // The scripting flag the document was parsed with (parse_options). It
+  // stands for "scripting is enabled" for the document's nodes when they
+  // are serialized: with it, noscript's text is written literally, as the
+  // parser read it.
+  bool scripting() const;
   // The number of parse errors the parse found: the tokenizer's and tree
   // construction's, and the input stream's when parse_options::on_error was
   // set (without it they are not looked for).
@@ -221,8 +226,10 @@ std::expected<document, parse_error> parse_fragment(std::string_view text,
                                                     const parse_options& options = {});
 
 // The HTML fragment serialization algorithm (13.3) on the children of
-// `element` (for a template element: its contents), with the scripting flag
-// off, so noscript content is escaped.
+// `element` (for a template element: its contents; for the document node:
+// the whole document, its doctype first). Text below a noscript element is
+// written literally when the document was parsed with scripting on (then
+// it was raw text) and escaped otherwise.
 std::string inner_html(const document& doc, node_id element);
 
 // The tree in the html5lib tree-construction test format ("| " lines, "svg "

@@ -1,4 +1,8 @@
-// WHATWG HTML, 13.3 Serializing HTML fragments, with the scripting flag off.
+// WHATWG HTML, 13.3 Serializing HTML fragments: the HTML fragment
+// serialization algorithm and "escaping a string", for a tree of this
+// library's parser (no shadow roots, no "is" values, no processing
+// instructions; every element is in the HTML, SVG or MathML namespace, so its
+// tag name is its local name).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,8 +12,10 @@
 namespace html {
 namespace {
 
+// "Serializes as void": the void elements, and basefont, bgsound, frame,
+// keygen and param.
 bool serializes_as_void(const node_record& r) {
-  if (r.ns != element_namespace::html) return false;
+  if (r.kind != node_kind::element || r.ns != element_namespace::html) return false;
   switch (r.name_tag) {
     case tag::area:
     case tag::base:
@@ -33,11 +39,16 @@ bool serializes_as_void(const node_record& r) {
   }
 }
 
-// Text whose parent is one of these is written as it is. noscript would join
-// them only with scripting on, and inner_html serializes with it off.
-bool holds_raw_text(const node_record& r) {
+// Text whose parent is one of these is written literally: "a style, script,
+// xmp, iframe, noembed, noframes, or plaintext element, or ... a noscript
+// element and scripting is enabled for the node". Scripting is enabled for
+// the nodes of a document parsed with the scripting flag set, the flag that
+// made the parser read noscript's content as raw text, so the text goes out
+// as it came in.
+bool holds_raw_text(const node_record& r, bool scripting) {
   if (r.kind != node_kind::element || r.ns != element_namespace::html) return false;
   switch (r.name_tag) {
+    case tag::noscript: return scripting;
     case tag::style:
     case tag::script:
     case tag::xmp:
@@ -49,8 +60,9 @@ bool holds_raw_text(const node_record& r) {
   }
 }
 
-// "Escaping a string" (13.3): & and U+00A0 always; < and > in text; " in
-// attribute values. Runs of other bytes are copied in one go.
+// "Escaping a string" (13.3): &, U+00A0, < and > always (the attribute mode
+// has escaped < and > too since 2025); " in attribute values. Runs of other
+// bytes are copied in one go.
 void escape(std::string& out, std::string_view s, bool attribute_mode) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -58,12 +70,8 @@ void escape(std::string& out, std::string_view s, bool attribute_mode) {
     std::size_t skip = 1;
     switch (s[i]) {
       case '&': replacement = "&amp;"; break;
-      case '<':
-        if (!attribute_mode) replacement = "&lt;";
-        break;
-      case '>':
-        if (!attribute_mode) replacement = "&gt;";
-        break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
       case '"':
         if (attribute_mode) replacement = "&quot;";
         break;
@@ -84,6 +92,9 @@ void escape(std::string& out, std::string_view s, bool attribute_mode) {
   out.append(s.data() + start, s.size() - start);
 }
 
+// The attribute's serialized name: its local name, after "xml:", "xlink:"
+// or "xmlns:" for the namespaces "adjust foreign attributes" gives (the
+// attribute "xmlns" itself is written bare).
 void append_attribute_name(std::string& out, const attribute& a) {
   std::string_view prefix = a.prefix();
   if (!prefix.empty()) {
@@ -92,10 +103,6 @@ void append_attribute_name(std::string& out, const attribute& a) {
   }
   out.append(a.name);
 }
-
-}  // namespace
-
-namespace {
 
 node_id first_serialized_child(const document& doc, node_id n) {
   node_id contents = doc.template_contents(n);  // a template is written with its contents
@@ -111,8 +118,12 @@ void serialize_children(const document& doc, const detail::tree_access::storage&
     node_id element;  // whose end tag follows its children; no_node for the root
     bool raw;         // children's text is written unescaped
   };
+  // Step 1: a node that serializes as void gives the empty string.
+  if (serializes_as_void(st.nodes[root])) return;
+  const bool scripting = st.scripting;
   std::vector<frame> stack;
-  stack.push_back({first_serialized_child(doc, root), no_node, holds_raw_text(st.nodes[root])});
+  stack.push_back(
+      {first_serialized_child(doc, root), no_node, holds_raw_text(st.nodes[root], scripting)});
   while (!stack.empty()) {
     frame& f = stack.back();
     if (f.next == no_node) {
@@ -142,7 +153,7 @@ void serialize_children(const document& doc, const detail::tree_access::storage&
         }
         out.push_back('>');
         if (!serializes_as_void(r))
-          stack.push_back({first_serialized_child(doc, c), c, holds_raw_text(r)});
+          stack.push_back({first_serialized_child(doc, c), c, holds_raw_text(r, scripting)});
         break;
       case node_kind::text:
         if (raw) {

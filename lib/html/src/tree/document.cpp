@@ -76,6 +76,7 @@ std::string_view document::system_id(node_id n) const {
 }
 
 quirks_mode document::mode() const { return s_->mode; }
+bool document::scripting() const { return s_->scripting; }
 std::size_t document::parse_error_count() const { return s_->errors; }
 node_id document::fragment_root() const { return s_->fragment_root; }
 

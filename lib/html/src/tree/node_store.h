@@ -155,6 +155,7 @@ struct document::storage {
   block_array<attribute> attrs;
   string_arena strings;
   quirks_mode mode = quirks_mode::no_quirks;
+  bool scripting = true;  // the scripting flag of the parse that built it
   std::size_t errors = 0;
   node_id fragment_root = no_node;
 };
