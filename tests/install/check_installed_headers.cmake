@@ -4,7 +4,9 @@
 # that the headers there are the public ones of lib/ (every
 # lib/NAME/include/NAME/*.h but lib/http's, which is not installed, and the
 # tag ids html.h includes), nothing at the top of include/, and that each
-# compiles alone with warnings as errors.
+# compiles alone with warnings as errors (but the lists that html.h and url.h
+# expand their enums from).
+cmake_policy(VERSION 3.25)
 set(prefix "${WORK_DIR}/prefix")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -37,9 +39,12 @@ if(NOT installed STREQUAL public)
 endif()
 
 set(failed "")
+# The lists an enum is expanded from, each included by its library's header
+# (html.h, url.h) and never alone: not headers of their own.
+set(lists html/tag_ids.h html/parse_error_codes.h url/validation_errors.h)
 foreach(header IN LISTS installed)
-  if(header STREQUAL "html/tag_ids.h")
-    continue()  # the body of html.h's enum class tag, not a header of its own
+  if(header IN_LIST lists)
+    continue()
   endif()
   string(MAKE_C_IDENTIFIER "${header}" stem)
   set(source "${WORK_DIR}/${stem}.cpp")
