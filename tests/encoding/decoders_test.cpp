@@ -160,6 +160,70 @@ TEST(decoders, utf_16_unpaired_surrogates_and_odd_bytes) {
   // clang-format on
 }
 
+TEST(decoders, utf_16_cases_at_every_offset_of_the_ascii_runs) {
+  // The decoders take ASCII sixteen units at a time and the rest unit by
+  // unit, in blocks of 4096 units. Each case comes after ASCII of every
+  // length across a run's end and a block's, and before ASCII or the end,
+  // in both byte orders, with and without an odd last byte.
+  struct units_case {
+    std::u16string units;
+    std::u32string output;
+  };
+  // clang-format off
+  std::vector<units_case> const cases = {
+      {{0x7F, 0x80, 0x7FF, 0x800}, U"\u007F\u0080\u07FF\u0800"},  // each UTF-8 length's ends
+      {{0xD7FF, 0xE000, 0xFFFF}, U"\uD7FF\uE000\uFFFF"},            // the surrogates' neighbours
+      {{0x8000, 0xFF41, 0x0100}, U"\u8000\uFF41\u0100"},           // not ASCII by their low byte
+      {{0xD83D, 0xDE00}, U"\U0001F600"},
+      {{0xDBFF, 0xDFFF}, U"\U0010FFFF"},
+      {{0xD800}, {R}},                      // lone lead: what follows is read on its own
+      {{0xDC00}, {R}},                      // lone trail
+      {{0xD800, 0xD800, 0xDC00}, {R, U'\U00010000'}},
+      {{0xDFFF, 0xD800, 0x41}, {R, R, U'A'}},
+  };
+  // clang-format on
+  std::size_t const suffixes[] = {0, 1, 20};
+  std::vector<std::size_t> prefixes;
+  for (std::size_t n = 0; n <= 40; ++n) prefixes.push_back(n);
+  for (std::size_t n = 4080; n <= 4100; ++n) prefixes.push_back(n);
+  auto const ascii = [](std::size_t n) {
+    std::u32string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char32_t>('a' + i % 26);
+    return text;
+  };
+  for (bool const big_endian : {false, true}) {
+    encoding const e = big_endian ? encoding::utf_16be : encoding::utf_16le;
+    auto const bytes_of = [&](std::u16string_view units) {
+      std::string bytes;
+      for (char16_t const u : units) {
+        char const high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+      }
+      return bytes;
+    };
+    for (auto const& c : cases) {
+      for (std::size_t const prefix : prefixes) {
+        for (std::size_t const suffix : suffixes) {
+          std::u32string const before = ascii(prefix), after = ascii(suffix);
+          std::u16string const units = std::u16string(before.begin(), before.end()) + c.units +
+                                       std::u16string(after.begin(), after.end());
+          std::u32string const output = before + c.output + after;
+          // A lead surrogate and an odd byte outstanding at the end are one error.
+          bool const lead_at_end = suffix == 0 && (c.units.back() & 0xFC00) == 0xD800;
+          for (bool const odd : {false, true}) {
+            std::string const input = bytes_of(units) + (odd ? "\x41" : "");
+            std::u32string const expected = output + (odd && !lead_at_end ? U"\uFFFD" : U"");
+            ASSERT_EQ(show_bytes(enc::decode_without_bom(input, e)), show_bytes(utf8(expected)))
+                << enc::name(e) << ", " << prefix << " ASCII, then case " << (&c - cases.data())
+                << ", then " << suffix << " ASCII" << (odd ? " and an odd byte" : "");
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(decoders, replacement_and_x_user_defined) {
   run_cases({
       {encoding::replacement, "", U""},

@@ -77,4 +77,42 @@ TEST(infra_byte_scan, loads_need_no_alignment_and_masks_of_two_chunks_combine) {
   EXPECT_EQ(scan::first_set(both), 15u);
 }
 
+template <bool BigEndian>
+void narrow_every_edge_unit_at_every_place(const char* form, auto narrow) {
+  SCOPED_TRACE(testing::Message() << form << (BigEndian ? ", big-endian" : ", little-endian"));
+  // The ends of ASCII, and units from 0x8000 up, which SSE2 takes as negative.
+  for (const unsigned unit : {0x00u, 0x41u, 0x7Fu, 0x80u, 0xFFu, 0x100u, 0x17Fu, 0x7FFFu, 0x8000u,
+                              0x8041u, 0xFF00u, 0xFFFFu}) {
+    for (std::ptrdiff_t at = 0; at != scan::chunk_size; ++at) {
+      SCOPED_TRACE(testing::Message() << "unit " << unit << " at " << at);
+      std::array<unsigned, scan::chunk_size> units;
+      for (std::size_t i = 0; i != units.size(); ++i) units[i] = 'a' + static_cast<unsigned>(i);
+      units[static_cast<std::size_t>(at)] = unit;
+      std::array<unsigned char, 2 * scan::chunk_size + 1> bytes;  // unaligned by one
+      for (std::size_t i = 0; i != units.size(); ++i) {
+        bytes[1 + 2 * i + (BigEndian ? 0 : 1)] = static_cast<unsigned char>(units[i] >> 8);
+        bytes[1 + 2 * i + (BigEndian ? 1 : 0)] = static_cast<unsigned char>(units[i] & 0xFF);
+      }
+      std::array<unsigned char, scan::chunk_size> out;
+      out.fill('-');
+      const scan::byte_mask mask = narrow(bytes.data() + 1, out.data());
+      EXPECT_EQ(mask, unit >= 0x80 ? scan::byte_mask{1} << at : 0u);
+      for (std::size_t i = 0; i != units.size(); ++i) {
+        if (units[i] < 0x80) {
+          EXPECT_EQ(out[i], units[i]) << "byte " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(infra_byte_scan, utf16_narrowing_marks_each_unit_from_0x80_up) {
+  narrow_every_edge_unit_at_every_place<false>("portable", scan::portable::narrow_utf16<false>);
+  narrow_every_edge_unit_at_every_place<true>("portable", scan::portable::narrow_utf16<true>);
+#if defined(__SSE2__)
+  narrow_every_edge_unit_at_every_place<false>("sse2", scan::sse2::narrow_utf16<false>);
+  narrow_every_edge_unit_at_every_place<true>("sse2", scan::sse2::narrow_utf16<true>);
+#endif
+}
+
 }  // namespace

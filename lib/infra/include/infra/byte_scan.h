@@ -126,3 +126,60 @@ using chunk = portable::chunk;
 #endif
 
 }  // namespace infra::byte_scan
+
+// UTF-16 narrowed to bytes, for the UTF-16 decoders' runs of ASCII: the
+// chunk_size code units at `units` (2 * chunk_size bytes, no alignment,
+// big- or little-endian as named) are stored as one byte each at `out`
+// (chunk_size bytes), and the mask has bit i set where unit i is from 0x80
+// up. The byte of a unit below 0x80 is that unit; the others' bytes are of
+// no meaning, for the caller to write over.
+namespace infra::byte_scan {
+
+namespace portable {
+
+template <bool BigEndian>
+byte_mask narrow_utf16(const void* units, void* out) noexcept {
+  const auto* in = static_cast<const unsigned char*>(units);
+  auto* narrow = static_cast<unsigned char*>(out);
+  byte_mask mask = 0;
+  for (std::ptrdiff_t i = 0; i != chunk_size; ++i) {
+    const unsigned high = in[2 * i + (BigEndian ? 0 : 1)], low = in[2 * i + (BigEndian ? 1 : 0)];
+    const bool non_ascii = high != 0 || low >= 0x80;
+    narrow[i] = static_cast<unsigned char>(low);
+    mask |= static_cast<byte_mask>(non_ascii) << i;
+  }
+  return mask;
+}
+
+}  // namespace portable
+
+#if defined(__SSE2__)
+namespace sse2 {
+
+// Eight units a register. packus narrows each as signed, so a unit from
+// 0x8000 up would come out as 0: the mask is taken apart from the bytes,
+// from the units plus 0x7F80 with unsigned saturation, whose sign bit is
+// then set exactly for the units from 0x80 up, and which packs (signed)
+// keeps.
+template <bool BigEndian>
+byte_mask narrow_utf16(const void* units, void* out) noexcept {
+  const auto* in = static_cast<const __m128i*>(units);
+  __m128i first = _mm_loadu_si128(in), second = _mm_loadu_si128(in + 1);
+  if constexpr (BigEndian) {
+    first = _mm_or_si128(_mm_slli_epi16(first, 8), _mm_srli_epi16(first, 8));
+    second = _mm_or_si128(_mm_slli_epi16(second, 8), _mm_srli_epi16(second, 8));
+  }
+  _mm_storeu_si128(static_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+  const __m128i bias = _mm_set1_epi16(0x7F80);
+  return static_cast<byte_mask>(_mm_movemask_epi8(
+      _mm_packs_epi16(_mm_adds_epu16(first, bias), _mm_adds_epu16(second, bias))));
+}
+
+}  // namespace sse2
+
+using sse2::narrow_utf16;
+#else
+using portable::narrow_utf16;
+#endif
+
+}  // namespace infra::byte_scan
