@@ -158,14 +158,22 @@ TEST_F(stack_fixture, implied_end_tags_and_table_contexts) {
   EXPECT_EQ(names(), "html body table template");
 }
 
-TEST_F(stack_fixture, insert_below_puts_an_element_nearer_the_current_node) {
-  auto ids = push({"html", "body", "b", "div", "p"});
+TEST_F(stack_fixture, move_below_puts_a_clone_below_an_element_in_place_of_its_original) {
+  auto ids = push({"html", "body", "b", "i", "div", "p"});
   node_id fresh = r.element("b");
-  stack.insert_below(ids[3], fresh);
-  EXPECT_EQ(names(), "html body b div b p");
+  stack.move_below(ids[2], fresh, ids[4]);
+  EXPECT_EQ(names(), "html body i div b p");
   EXPECT_EQ(stack.index_of(fresh), 4u);
-  EXPECT_EQ(stack.count(tag::b), 2u);
-  EXPECT_EQ(stack.index_of(r.element("b")), stack.size());
+  EXPECT_EQ(stack.index_of(ids[5]), 5u);
+  EXPECT_EQ(stack.count(tag::b), 1u);
+  EXPECT_EQ(stack.last(tag::b), fresh);
+  EXPECT_FALSE(stack.contains(ids[2]));
+  // The lists of special elements keep their order: the div is still the
+  // furthest block below the i.
+  EXPECT_EQ(stack.first_special_below(stack.index_of(ids[3])), ids[4]);
+  stack.pop();
+  EXPECT_EQ(stack.current_node(), fresh);
+  EXPECT_TRUE(stack.has_in_scope(tag::b));
 }
 
 TEST_F(stack_fixture, the_pop_hook_sees_each_popped_html_element_of_its_name) {

@@ -145,34 +145,14 @@ void tree_builder::unexpected_token(const tree_token& t) {
 }
 
 void tree_builder::check_for_unclosed_elements() {
-  for (node_id n : open_.elements()) {
-    const node_record& r = rec(n);
-    if (r.ns == element_namespace::html) {
-      switch (r.name_tag) {
-        case tag::dd:
-        case tag::dt:
-        case tag::li:
-        case tag::optgroup:
-        case tag::option:
-        case tag::p:
-        case tag::rb:
-        case tag::rp:
-        case tag::rt:
-        case tag::rtc:
-        case tag::tbody:
-        case tag::td:
-        case tag::tfoot:
-        case tag::th:
-        case tag::thead:
-        case tag::tr:
-        case tag::body:
-        case tag::html: continue;
-        default: break;
-      }
-    }
-    parse_error(parse_error_code::unclosed_element);
-    return;
+  // The open HTML elements of these names, counted by name, against all.
+  std::size_t may_stay_open = 0;
+  for (tag t : {tag::dd, tag::dt, tag::li, tag::optgroup, tag::option, tag::p, tag::rb, tag::rp,
+                tag::rt, tag::rtc, tag::tbody, tag::td, tag::tfoot, tag::th, tag::thead, tag::tr,
+                tag::body, tag::html}) {
+    may_stay_open += open_.count(t);
   }
+  if (may_stay_open != open_.size()) parse_error(parse_error_code::unclosed_element);
 }
 
 bool tree_builder::use_insertion_mode_rules(const tree_token& t) const {
@@ -235,50 +215,57 @@ node_id tree_builder::adjusted_current_node() const {
   return open_.current_node();
 }
 
-// 13.2.4.1 "reset the insertion mode appropriately".
+// 13.2.4.1 "reset the insertion mode appropriately". Its walk up the stack
+// passes every element but the HTML elements its steps name, so it ends at
+// the lowest of those, or at the first element on the stack (the context
+// element in the fragment case).
 void tree_builder::reset_insertion_mode() {
-  for (std::size_t i = open_.size(); i-- > 0;) {
-    node_id node = open_[i];
-    bool last = i == 0;
-    if (last && context_ != no_node) node = context_;
-    const node_record& r = rec(node);
-    if (r.ns == element_namespace::html) {
-      switch (r.name_tag) {
-        case tag::td:
-        case tag::th:
-          if (!last) {
-            mode_ = insertion_mode::in_cell;
-            return;
-          }
-          break;
-        case tag::tr: mode_ = insertion_mode::in_row; return;
-        case tag::tbody:
-        case tag::thead:
-        case tag::tfoot: mode_ = insertion_mode::in_table_body; return;
-        case tag::caption: mode_ = insertion_mode::in_caption; return;
-        case tag::colgroup: mode_ = insertion_mode::in_column_group; return;
-        case tag::table: mode_ = insertion_mode::in_table; return;
-        case tag::template_:
-          mode_ = template_modes_.empty() ? insertion_mode::in_template : template_modes_.back();
-          return;
-        case tag::head:
-          if (!last) {
-            mode_ = insertion_mode::in_head;
-            return;
-          }
-          break;
-        case tag::body: mode_ = insertion_mode::in_body; return;
-        case tag::frameset: mode_ = insertion_mode::in_frameset; return;
-        case tag::html:
-          mode_ =
-              head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
-          return;
-        default: break;
-      }
-    }
-    if (last) {
+  node_id node = no_node;
+  for (tag t : {tag::td, tag::th, tag::tr, tag::tbody, tag::thead, tag::tfoot, tag::caption,
+                tag::colgroup, tag::table, tag::template_, tag::head, tag::body, tag::frameset,
+                tag::html}) {
+    node = open_.lowest_of(node, open_.last(t));
+  }
+  const bool last = node == no_node || open_.index_of(node) == 0;
+  if (last) {
+    if (open_.empty()) {
       mode_ = insertion_mode::in_body;
       return;
+    }
+    node = context_ != no_node ? context_ : open_[0];
+  }
+  const node_record& r = rec(node);
+  if (r.ns == element_namespace::html) {
+    switch (r.name_tag) {
+      case tag::td:
+      case tag::th:
+        if (!last) {
+          mode_ = insertion_mode::in_cell;
+          return;
+        }
+        break;
+      case tag::tr: mode_ = insertion_mode::in_row; return;
+      case tag::tbody:
+      case tag::thead:
+      case tag::tfoot: mode_ = insertion_mode::in_table_body; return;
+      case tag::caption: mode_ = insertion_mode::in_caption; return;
+      case tag::colgroup: mode_ = insertion_mode::in_column_group; return;
+      case tag::table: mode_ = insertion_mode::in_table; return;
+      case tag::template_:
+        mode_ = template_modes_.empty() ? insertion_mode::in_template : template_modes_.back();
+        return;
+      case tag::head:
+        if (!last) {
+          mode_ = insertion_mode::in_head;
+          return;
+        }
+        break;
+      case tag::body: mode_ = insertion_mode::in_body; return;
+      case tag::frameset: mode_ = insertion_mode::in_frameset; return;
+      case tag::html:
+        mode_ = head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
+        return;
+      default: break;
     }
   }
   mode_ = insertion_mode::in_body;

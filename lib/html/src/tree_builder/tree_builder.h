@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "html/html.h"
@@ -267,6 +268,15 @@ class tree_builder {
     bool has_non_space = false;
     const char* first_non_space = nullptr;
   } pending_table_text_;
+  // The elements the html and body start tags have added attributes to:
+  // their attribute names, and how many attributes their place in the
+  // attribute array holds.
+  struct merge_target {
+    node_id element = no_node;
+    std::unordered_set<std::string_view> names;
+    std::uint32_t room = 0;
+  };
+  std::vector<merge_target> merge_targets_;
   bool foster_parenting_ = false;
   bool cdata_allowed_ = false;  // what the tokenizer was last told (its default)
   bool skip_next_newline_ = false;  // after <pre>, <listing>, <textarea>

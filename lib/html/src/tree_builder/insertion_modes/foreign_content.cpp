@@ -127,6 +127,12 @@ void tree_builder::foreign_content(tree_token& t) {
       node_id node = open_[i];
       bool same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
       if (!same_name) parse_error(parse_error_code::misnested_tag);
+      // With no MathML or SVG element of that name open, the walk up the
+      // stack ends at the first HTML element.
+      if (!same_name && !open_.may_contain_foreign(t.name)) {
+        process_in(mode_, t);
+        return;
+      }
       while (true) {
         if (i == 0) return;  // fragment case
         if (same_name) {
