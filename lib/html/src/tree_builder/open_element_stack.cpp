@@ -11,13 +11,21 @@
 #include "tree_builder/open_element_stack.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace html {
 
-void open_element_stack::make_room_for(node_id n) {
-  // Room for every node id up to the reserved capacity at once, rather than
-  // growing a node at a time.
-  links_.resize(std::max<std::size_t>(n + 1, links_.capacity()));
+void open_element_stack::grow_links(std::size_t nodes) {
+  auto places = std::make_unique_for_overwrite<std::uint32_t[]>(nodes);
+  auto links = std::make_unique_for_overwrite<node_links[]>(nodes);
+  if (links_size_ != 0) {
+    std::memcpy(places.get(), places_.get(), links_size_ * sizeof(std::uint32_t));
+    std::memcpy(links.get(), links_.get(), links_size_ * sizeof(node_links));
+  }
+  std::memset(places.get() + links_size_, 0, (nodes - links_size_) * sizeof(std::uint32_t));
+  places_ = std::move(places);
+  links_ = std::move(links);
+  links_size_ = nodes;
 }
 
 void open_element_stack::link_unknown(node_id n, std::string_view local_name) {
@@ -32,7 +40,7 @@ void open_element_stack::link_unknown(node_id n, std::string_view local_name) {
 
 void open_element_stack::unlink_unknown(node_id n, std::string_view local_name) {
   const node_id above = links_[n].above;
-  const node_id below = links_[n].below;
+  const node_id below = below_of(n);
   if (above != no_node) links_[above].below = below;
   if (below != no_node) {
     links_[below].above = above;
@@ -47,6 +55,14 @@ void open_element_stack::count_foreign(std::string_view local_name) {
   ++foreign_counts_[lowercase_hash(local_name)];
 }
 
+void open_element_stack::count_foreign_elements() {
+  if (counting_foreign_) return;
+  counting_foreign_ = true;
+  for (node_id n : elements_) {
+    if (nodes_[n].ns != element_namespace::html) count_foreign(nodes_[n].str);
+  }
+}
+
 void open_element_stack::uncount_foreign(std::string_view local_name) {
   auto it = foreign_counts_.find(lowercase_hash(local_name));
   if (--it->second == 0) foreign_counts_.erase(it);
@@ -56,12 +72,11 @@ void open_element_stack::unlink_anywhere(node_id n) {
   const node_record& r = nodes_[n];
   if (r.ns == element_namespace::html) {
     const auto t = static_cast<std::size_t>(r.name_tag);
-    --counts_[t];
     if (r.name_tag == tag::unknown) {
       unlink_unknown(n, r.str);
     } else {
       const node_id above = links_[n].above;
-      const node_id below = links_[n].below;
+      const node_id below = below_of(n);
       if (above != no_node) links_[above].below = below;
       if (below != no_node) {
         links_[below].above = above;
@@ -69,7 +84,7 @@ void open_element_stack::unlink_anywhere(node_id n) {
         last_[t] = above;
       }
     }
-  } else {
+  } else if (counting_foreign_) {
     uncount_foreign(r.str);
   }
   if (const std::uint8_t k = kinds_of(r); k != 0) {
@@ -81,6 +96,7 @@ void open_element_stack::unlink_anywhere(node_id n) {
     if (k & kind_special) drop(specials_);
     if (k & kind_boundary) drop(boundaries_);
     if (k & kind_list_stopper) drop(list_stoppers_);
+    if (k & kind_may_stay_open) --may_stay_open_;
   }
 }
 
@@ -88,7 +104,6 @@ void open_element_stack::link_in_place(node_id fresh, node_id above, node_id bel
   const node_record& r = nodes_[fresh];
   if (r.ns == element_namespace::html) {
     const auto t = static_cast<std::size_t>(r.name_tag);
-    ++counts_[t];
     links_[fresh].above = above;
     links_[fresh].below = below;
     if (above != no_node) links_[above].below = fresh;
@@ -99,38 +114,40 @@ void open_element_stack::link_in_place(node_id fresh, node_id above, node_id bel
     } else {
       last_[t] = fresh;
     }
-  } else {
+  } else if (counting_foreign_) {
     count_foreign(r.str);
   }
   if (const std::uint8_t k = kinds_of(r); k != 0) [[unlikely]] {
     // Clones of formatting elements are never special; a special one would
     // go into the lists by its place.
     auto put = [this, fresh](std::vector<node_id>& list) {
-      auto at = std::upper_bound(list.begin(), list.end(), links_[fresh].index,
-                                 [this](std::uint32_t i, node_id e) { return i < links_[e].index; });
+      auto at = std::upper_bound(list.begin(), list.end(), places_[fresh],
+                                 [this](std::uint32_t i, node_id e) { return i < places_[e]; });
       list.insert(at, fresh);
     };
     if (k & kind_special) put(specials_);
     if (k & kind_boundary) put(boundaries_);
     if (k & kind_list_stopper) put(list_stoppers_);
+    if (k & kind_may_stay_open) ++may_stay_open_;
   }
-}
-
-bool open_element_stack::may_contain(tag t, std::string_view local_name) const {
-  if (t != tag::unknown) return count(t) != 0;
-  return count(tag::unknown) != 0 && unknown_last_.contains(local_name);
 }
 
 node_id open_element_stack::last_named(tag t, std::string_view local_name) const {
   if (t != tag::unknown) return last(t);
-  if (count(tag::unknown) == 0) return no_node;
+  if (unknown_last_.empty()) return no_node;
   auto it = unknown_last_.find(local_name);
   return it == unknown_last_.end() ? no_node : it->second;
 }
 
 node_id open_element_stack::first_special_below(std::size_t index) const {
-  auto it = std::upper_bound(specials_.begin(), specials_.end(), index,
-                             [this](std::size_t i, node_id e) { return i < links_[e].index; });
+  // Mostly one of the next few elements; else a search of the specials.
+  if (specials_.empty() || places_[specials_.back()] <= index + 1) return no_node;
+  for (std::size_t i = index + 1; i < elements_.size() && i <= index + 4; ++i) {
+    const node_record& r = nodes_[elements_[i]];
+    if (tag_sets::is_special(r.ns, r.name_tag)) return elements_[i];
+  }
+  auto it = std::upper_bound(specials_.begin(), specials_.end(), index + 1,
+                             [this](std::size_t place, node_id e) { return place < places_[e]; });
   return it == specials_.end() ? no_node : *it;
 }
 
@@ -144,7 +161,7 @@ bool open_element_stack::is_html_one_of(node_id n, std::initializer_list<tag> na
 }
 
 void open_element_stack::pop_until(tag t) {
-  if (count(t) == 0) return;
+  if (!has(t)) return;
   while (!elements_.empty()) {
     bool done = is_html(elements_.back(), t);
     pop();
@@ -175,48 +192,49 @@ void open_element_stack::pop_while_current_is_not(std::initializer_list<tag> nam
 
 void open_element_stack::remove(node_id n) {
   if (!contains(n)) return;
-  const std::size_t i = links_[n].index;
+  const std::size_t i = places_[n] - 1;
   unlink_anywhere(n);
-  links_[n].index = not_open;
+  places_[n] = 0;
   elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(i));
-  for (std::size_t j = i; j < elements_.size(); ++j) links_[elements_[j]].index = j;
+  for (std::size_t j = i; j < elements_.size(); ++j)
+    places_[elements_[j]] = static_cast<std::uint32_t>(j + 1);
 }
 
 void open_element_stack::replace(std::size_t index, node_id fresh) {
   const node_id old = elements_[index];
   // fresh has old's name: it takes old's place among the elements of it.
-  const node_id above = links_[old].above, below = links_[old].below;
+  const node_id above = links_[old].above, below = below_of(old);
   unlink_anywhere(old);
-  links_[old].index = not_open;
-  if (fresh >= links_.size()) make_room_for(fresh);
+  places_[old] = 0;
+  if (fresh >= links_size_) grow_links(std::max<std::size_t>(fresh + 1, 2 * links_size_));
   elements_[index] = fresh;
-  links_[fresh].index = static_cast<std::uint32_t>(index);
+  places_[fresh] = static_cast<std::uint32_t>(index + 1);
   link_in_place(fresh, above, below);
 }
 
 void open_element_stack::move_below(node_id removed, node_id fresh, node_id existing) {
-  const std::size_t from = links_[removed].index, to = links_[existing].index;
+  const std::size_t from = places_[removed] - 1, to = places_[existing] - 1;
   // The nearest elements of removed's name above and below fresh's place:
   // those around removed, unless one of the elements between, which move
   // up, has the name.
-  node_id above = links_[removed].above, below = links_[removed].below;
+  node_id above = links_[removed].above, below = below_of(removed);
   const node_record& r = nodes_[removed];
   unlink_anywhere(removed);
-  links_[removed].index = not_open;
+  places_[removed] = 0;
   for (std::size_t j = from; j < to; ++j) {
     const node_id e = elements_[j + 1];
     elements_[j] = e;
-    links_[e].index = static_cast<std::uint32_t>(j);
+    places_[e] = static_cast<std::uint32_t>(j + 1);
     const node_record& er = nodes_[e];
     if (er.ns == element_namespace::html && r.ns == element_namespace::html &&
         er.name_tag == r.name_tag && er.str == r.str) {
       above = e;
-      below = links_[e].below;
+      below = below_of(e);
     }
   }
-  if (fresh >= links_.size()) make_room_for(fresh);
+  if (fresh >= links_size_) grow_links(std::max<std::size_t>(fresh + 1, 2 * links_size_));
   elements_[to] = fresh;
-  links_[fresh].index = static_cast<std::uint32_t>(to);
+  places_[fresh] = static_cast<std::uint32_t>(to + 1);
   link_in_place(fresh, above, below);
 }
 

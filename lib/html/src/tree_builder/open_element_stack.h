@@ -7,10 +7,12 @@
 // node records, which the stack reads for names and namespaces.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +31,9 @@ class open_element_stack {
   open_element_stack& operator=(const open_element_stack&) = delete;
 
   // Room to mark this many nodes as open without regrowing.
-  void reserve(std::size_t nodes) { links_.reserve(nodes); }
+  void reserve(std::size_t nodes) {
+    if (nodes > links_size_) grow_links(nodes);
+  }
 
   // Runs `hook` for every HTML element named `watched` that is popped off
   // the stack (not for one removed from the middle of it): the parser runs
@@ -45,24 +49,33 @@ class open_element_stack {
   node_id operator[](std::size_t i) const { return elements_[i]; }
   std::span<const node_id> elements() const { return elements_; }
   node_id current_node() const { return elements_.empty() ? no_node : elements_.back(); }
-  bool contains(node_id n) const { return n < links_.size() && links_[n].index != not_open; }
+  bool contains(node_id n) const { return n < links_size_ && places_[n] != 0; }
   // Where n is on the stack, size() when it is not there.
-  std::size_t index_of(node_id n) const { return contains(n) ? links_[n].index : size(); }
+  std::size_t index_of(node_id n) const { return contains(n) ? places_[n] - 1 : size(); }
 
-  // Open HTML elements with this interned name, and whether an HTML element
-  // of this local name may be open (false: certainly none is).
-  std::size_t count(tag t) const { return counts_[static_cast<std::size_t>(t)]; }
-  bool may_contain(tag t, std::string_view local_name) const;
+  // Whether an HTML element with this interned name is open, and whether
+  // one of this local name is.
+  bool has(tag t) const { return last(t) != no_node; }
+  bool may_contain(tag t, std::string_view local_name) const {
+    return last_named(t, local_name) != no_node;
+  }
+  // Whether every open element is an HTML element that 13.2.6.4.7 lets the
+  // end of the body leave open (dd, dt, li, optgroup, option, p, rb, rp, rt,
+  // rtc, tbody, td, tfoot, th, thead, tr, body, html).
+  bool all_may_stay_open() const { return may_stay_open_ == elements_.size(); }
   // The open HTML element of this name nearest the current node (the
   // lowest on the stack), or no_node; `local_name` matters for tag::unknown.
   node_id last(tag t) const { return last_[static_cast<std::size_t>(t)]; }
   node_id last_named(tag t, std::string_view local_name) const;
   // Whether a MathML or SVG element whose local name, in ASCII lowercase, is
   // `lowercase_name` may be open (false: certainly none is): foreign
-  // content's end tags look for one.
+  // content's end tags look for one. The stack counts these elements by
+  // name only from the first call of count_foreign_elements() on (the
+  // first time such a walk grows long), and says "may" until then.
   bool may_contain_foreign(std::string_view lowercase_name) const {
-    return !foreign_counts_.empty() && foreign_counts_.contains(lowercase_hash(lowercase_name));
+    return !counting_foreign_ || foreign_counts_.contains(lowercase_hash(lowercase_name));
   }
+  void count_foreign_elements();
   // The lowest special element (13.2.4.2), and the lowest one that is not an
   // HTML address, div or p: where the "li", "dd" and "dt" start tags stop
   // looking. no_node when there is none.
@@ -76,16 +89,16 @@ class open_element_stack {
 
   // Inline: they run for every element.
   void push(node_id n) {
-    if (n >= links_.size()) [[unlikely]]
-      make_room_for(n);
-    links_[n].index = static_cast<std::uint32_t>(elements_.size());
+    if (n >= links_size_) [[unlikely]]
+      grow_links(std::max<std::size_t>(n + 1, 2 * links_size_));
     elements_.push_back(n);
+    places_[n] = static_cast<std::uint32_t>(elements_.size());
     link(n);
   }
   void pop() {
     node_id n = elements_.back();
     elements_.pop_back();
-    links_[n].index = not_open;
+    places_[n] = 0;
     unlink_lowest(n);
     if (hook_ != nullptr && is_html(n, watched_)) hook_(hook_context_, n);
   }
@@ -143,18 +156,17 @@ class open_element_stack {
   node_id lowest_of(node_id a, node_id b) const {
     if (a == no_node) return b;
     if (b == no_node) return a;
-    return links_[a].index > links_[b].index ? a : b;
+    return places_[a] > places_[b] ? a : b;
   }
   node_id lowest_of(node_id a, node_id b, node_id c) const { return lowest_of(lowest_of(a, b), c); }
 
  private:
-  static constexpr std::uint32_t not_open = 0xffffffff;
-  // Per node id: where it is on the stack, and the nearest open HTML
-  // elements of the same local name above and below it.
+  // Per node id: the nearest open HTML elements of the same local name
+  // above and below it (set as it is pushed; `below` is stale once that
+  // element is popped, see below_of).
   struct node_links {
-    std::uint32_t index = not_open;
-    node_id above = no_node;
-    node_id below = no_node;
+    node_id above;
+    node_id below;
   };
 
   // The lowest element bounding "in scope" (the HTML boundaries and the
@@ -163,7 +175,7 @@ class open_element_stack {
   // Whether n is open and nothing lower than it is `limit` (no_node: none).
   bool at_or_below(node_id n, node_id limit) const {
     if (n == no_node) return false;
-    return limit == no_node || links_[n].index >= links_[limit].index;
+    return limit == no_node || places_[n] >= places_[limit];
   }
   bool is_html(node_id n, tag t) const {
     const node_record& r = nodes_[n];
@@ -172,14 +184,30 @@ class open_element_stack {
   bool is_html_one_of(node_id n, std::initializer_list<tag> names) const;
   void pop_while_current_is_not(std::initializer_list<tag> names);
   // Which of the lists below an element goes in: bits of `kinds`.
-  enum : std::uint8_t { kind_special = 1, kind_boundary = 2, kind_list_stopper = 4 };
-  static std::uint8_t kinds_of(const node_record& r) {
-    if (r.ns == element_namespace::html) {
-      const std::uint8_t f = tag_sets::flags[static_cast<std::size_t>(r.name_tag)];
-      if ((f & tag_sets::special) == 0) return 0;
-      return kind_special | ((f & tag_sets::scope_boundary) ? kind_boundary : 0) |
+  enum : std::uint8_t {
+    kind_special = 1,
+    kind_boundary = 2,
+    kind_list_stopper = 4,
+    kind_may_stay_open = 8,
+  };
+  static constexpr std::array<std::uint8_t, static_cast<std::size_t>(tag::count_)> html_kinds() {
+    std::array<std::uint8_t, static_cast<std::size_t>(tag::count_)> k{};
+    for (std::size_t t = 0; t < k.size(); ++t) {
+      const std::uint8_t f = tag_sets::flags[t];
+      if ((f & tag_sets::special) == 0) continue;
+      k[t] = kind_special | ((f & tag_sets::scope_boundary) ? kind_boundary : 0) |
              ((f & tag_sets::passed_by_list_items) ? 0 : kind_list_stopper);
     }
+    for (tag t : {tag::dd, tag::dt, tag::li, tag::optgroup, tag::option, tag::p, tag::rb, tag::rp,
+                  tag::rt, tag::rtc, tag::tbody, tag::td, tag::tfoot, tag::th, tag::thead, tag::tr,
+                  tag::body, tag::html}) {
+      k[static_cast<std::size_t>(t)] |= kind_may_stay_open;
+    }
+    return k;
+  }
+  static std::uint8_t kinds_of(const node_record& r) {
+    static constexpr auto html = html_kinds();
+    if (r.ns == element_namespace::html) return html[static_cast<std::size_t>(r.name_tag)];
     // The MathML and SVG special elements bound every scope but table scope.
     return tag_sets::is_special(r.ns, r.name_tag)
                ? kind_special | kind_boundary | kind_list_stopper
@@ -191,7 +219,6 @@ class open_element_stack {
     const node_record& r = nodes_[n];
     if (r.ns == element_namespace::html) {
       const auto t = static_cast<std::size_t>(r.name_tag);
-      ++counts_[t];
       if (r.name_tag == tag::unknown) [[unlikely]] {
         link_unknown(n, r.str);
       } else {
@@ -201,33 +228,38 @@ class open_element_stack {
         if (previous != no_node) links_[previous].below = n;
         last_[t] = n;
       }
-    } else {
+    } else if (counting_foreign_) [[unlikely]] {
       count_foreign(r.str);
     }
     if (const std::uint8_t k = kinds_of(r); k != 0) [[unlikely]]
       add_to_lists(n, k);
   }
   // The reverse for n, the lowest element, as it is popped.
-  void unlink_lowest(node_id n) {
+  [[gnu::always_inline]] void unlink_lowest(node_id n) {
     const node_record& r = nodes_[n];
     if (r.ns == element_namespace::html) {
       const auto t = static_cast<std::size_t>(r.name_tag);
-      --counts_[t];
       if (r.name_tag == tag::unknown) [[unlikely]] {
         unlink_unknown(n, r.str);
       } else {
-        const node_id previous = links_[n].above;
-        last_[t] = previous;
-        if (previous != no_node) links_[previous].below = no_node;
+        // The element above keeps n as its `below`: below_of() sees that n
+        // is no longer open.
+        last_[t] = links_[n].above;
       }
-    } else {
+    } else if (counting_foreign_) [[unlikely]] {
       uncount_foreign(r.str);
     }
     if (const std::uint8_t k = kinds_of(r); k != 0) [[unlikely]] {
       if (k & kind_special) specials_.pop_back();
       if (k & kind_boundary) boundaries_.pop_back();
       if (k & kind_list_stopper) list_stoppers_.pop_back();
+      if (k & kind_may_stay_open) --may_stay_open_;
     }
+  }
+  // The nearest open HTML element of n's name below n, or no_node.
+  node_id below_of(node_id n) const {
+    const node_id b = links_[n].below;
+    return b != no_node && places_[b] != 0 && links_[b].above == n ? b : no_node;
   }
   // And for n anywhere on the stack, as it is removed or replaced.
   void unlink_anywhere(node_id n);
@@ -235,6 +267,7 @@ class open_element_stack {
     if (kinds & kind_special) specials_.push_back(n);
     if (kinds & kind_boundary) boundaries_.push_back(n);
     if (kinds & kind_list_stopper) list_stoppers_.push_back(n);
+    if (kinds & kind_may_stay_open) ++may_stay_open_;
   }
   static std::uint64_t lowercase_hash(std::string_view name) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -246,7 +279,8 @@ class open_element_stack {
   }
   [[gnu::noinline]] void count_foreign(std::string_view local_name);
   [[gnu::noinline]] void uncount_foreign(std::string_view local_name);
-  [[gnu::noinline]] void make_room_for(node_id n);
+  // Room for places and links of `nodes` node ids, the new ones not open.
+  [[gnu::noinline]] void grow_links(std::size_t nodes);
   [[gnu::noinline]] void link_unknown(node_id n, std::string_view local_name);
   [[gnu::noinline]] void unlink_unknown(node_id n, std::string_view local_name);
   // Counts and links fresh, just put in the middle of the stack between
@@ -256,18 +290,22 @@ class open_element_stack {
 
   const block_array<node_record>& nodes_;
   std::vector<node_id> elements_;
-  std::vector<node_links> links_;  // per node id
-  std::array<std::uint32_t, static_cast<std::size_t>(tag::count_)>
-      counts_{};  // open HTML elements per name
+  // Per node id: where it is on the stack, its index + 1 (0: not open, so
+  // that fresh entries are zeroed memory); and its links.
+  std::unique_ptr<std::uint32_t[]> places_;
+  std::unique_ptr<node_links[]> links_;
+  std::size_t links_size_ = 0;
   std::array<node_id, static_cast<std::size_t>(tag::count_)> last_ = make_last();
   std::unordered_map<std::string_view, node_id> unknown_last_;  // and per other local name
   // Open MathML and SVG elements per hash of their local name in lowercase.
   std::unordered_map<std::uint64_t, std::uint32_t> foreign_counts_;
+  bool counting_foreign_ = false;
   // The open special elements, scope boundaries and special elements other
   // than address, div and p, in stack order.
   std::vector<node_id> specials_;
   std::vector<node_id> boundaries_;
   std::vector<node_id> list_stoppers_;
+  std::size_t may_stay_open_ = 0;
   tag watched_ = tag::unknown;
   void (*hook_)(void*, node_id) = nullptr;
   void* hook_context_ = nullptr;

@@ -145,14 +145,7 @@ void tree_builder::unexpected_token(const tree_token& t) {
 }
 
 void tree_builder::check_for_unclosed_elements() {
-  // The open HTML elements of these names, counted by name, against all.
-  std::size_t may_stay_open = 0;
-  for (tag t : {tag::dd, tag::dt, tag::li, tag::optgroup, tag::option, tag::p, tag::rb, tag::rp,
-                tag::rt, tag::rtc, tag::tbody, tag::td, tag::tfoot, tag::th, tag::thead, tag::tr,
-                tag::body, tag::html}) {
-    may_stay_open += open_.count(t);
-  }
-  if (may_stay_open != open_.size()) parse_error(parse_error_code::unclosed_element);
+  if (!open_.all_may_stay_open()) parse_error(parse_error_code::unclosed_element);
 }
 
 bool tree_builder::use_insertion_mode_rules(const tree_token& t) const {

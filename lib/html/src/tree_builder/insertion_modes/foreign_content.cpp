@@ -128,12 +128,14 @@ void tree_builder::foreign_content(tree_token& t) {
       bool same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
       if (!same_name) parse_error(parse_error_code::misnested_tag);
       // With no MathML or SVG element of that name open, the walk up the
-      // stack ends at the first HTML element.
+      // stack ends at the first HTML element. Walks that grow long have the
+      // stack count those elements by name, so that they stay short.
       if (!same_name && !open_.may_contain_foreign(t.name)) {
         process_in(mode_, t);
         return;
       }
-      while (true) {
+      for (std::size_t steps = 0;; ++steps) {
+        if (steps == 64) open_.count_foreign_elements();
         if (i == 0) return;  // fragment case
         if (same_name) {
           open_.pop_until_node(node);

@@ -372,13 +372,13 @@ struct tree_builder::in_body_rules {
 
   static void html_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
-    if (b.open_.count(tag::template_) != 0) return;
+    if (b.open_.has(tag::template_)) return;
     b.add_missing_attributes(b.open_[0], t.attributes);
   }
 
   static void body_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
-    if (!second_is_body(b) || b.open_.count(tag::template_) != 0) return;
+    if (!second_is_body(b) || b.open_.has(tag::template_)) return;
     b.frameset_ok_ = false;
     b.add_missing_attributes(b.open_[1], t.attributes);
   }
@@ -420,13 +420,13 @@ struct tree_builder::in_body_rules {
   }
 
   static void form_start_tag(tree_builder& b, const tree_token& t) {
-    if (b.form_element_ != no_node && b.open_.count(tag::template_) == 0) {
+    if (b.form_element_ != no_node && !b.open_.has(tag::template_)) {
       b.parse_error(parse_error_code::unexpected_start_tag);
       return;
     }
     close_p_in_button_scope(b);
     node_id form = b.insert_html_element(t);
-    if (b.open_.count(tag::template_) == 0) b.form_element_ = form;
+    if (!b.open_.has(tag::template_)) b.form_element_ = form;
   }
 
   // The rules for "li" and for "dd" and "dt" differ only in the elements
@@ -459,7 +459,7 @@ struct tree_builder::in_body_rules {
   }
 
   static void form_end_tag(tree_builder& b) {
-    if (b.open_.count(tag::template_) != 0) {
+    if (b.open_.has(tag::template_)) {
       if (b.ignored_unless(b.open_.has_in_scope(tag::form))) return;
       b.close_element(tag::form);
       return;

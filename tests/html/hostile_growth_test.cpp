@@ -1,0 +1,63 @@
+// Tree construction stays linear on hostile documents: for each shape of
+// bench/html/hostile_shapes.h, a 4 MiB document parses in about four times
+// the CPU time of a 1 MiB one. The bound is generous (twice that) and the
+// times are the least of a few runs, so that a loaded machine does not fail
+// it; a rule that walks the stack or a list per token makes the ratio
+// grow with the size, far past it.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+
+#include "hostile_shapes.h"
+#include "html/html.h"
+
+namespace {
+
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The least CPU time of `runs` parses of `input`.
+double parse_time(const std::string& input, int runs) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const double start = process_cpu_seconds();
+    auto doc = html::parse_document(input);
+    const double spent = process_cpu_seconds() - start;
+    EXPECT_TRUE(doc.has_value());
+    best = std::min(best, spent);
+  }
+  return best;
+}
+
+class hostile_growth : public testing::TestWithParam<hostile::shape> {
+ protected:
+  static void SetUpTestSuite() {
+    // The allocator as the program sets it (src/main/main.cpp): freed
+    // blocks stay in the heap for the next document.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  }
+};
+
+TEST_P(hostile_growth, four_times_the_input_takes_about_four_times_the_time) {
+  const hostile::shape& shape = GetParam();
+  const std::string small = shape.make(1 << 20), large = shape.make(4 << 20);
+  const double per_byte_small = parse_time(small, 3) / static_cast<double>(small.size());
+  const double per_byte_large = parse_time(large, 2) / static_cast<double>(large.size());
+  EXPECT_LT(per_byte_large, 2.0 * per_byte_small)
+      << shape.name << ": " << per_byte_small * 1e9 << " ns a byte at 1 MiB, "
+      << per_byte_large * 1e9 << " at 4 MiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(shapes, hostile_growth, testing::ValuesIn(hostile::shapes()),
+                         [](const testing::TestParamInfo<hostile::shape>& shape_info) {
+                           return std::string(shape_info.param.name);
+                         });
+
+}  // namespace
