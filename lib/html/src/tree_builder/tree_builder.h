@@ -222,6 +222,7 @@ class tree_builder {
   static void option_popped(void* builder, node_id option);  // the stack's pop hook
   void maybe_clone_option_into_selectedcontent(node_id option);
   void clone_children(node_id from, node_id to);
+  node_id next_in_subtree(node_id n, node_id root) const;
 
   // ----- which DOCTYPEs mean quirks, 13.2.6.4.1 (quirks.cpp)
   quirks_mode doctype_quirks(const token& t) const;
