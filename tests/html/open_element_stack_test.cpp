@@ -32,7 +32,9 @@ struct stack_fixture : ::testing::Test {
   }
   std::string names() const {
     std::string s;
-    for (node_id n : stack.elements()) s += (s.empty() ? "" : " ") + std::string(r.nodes[n].str);
+    for (node_id n : stack.slots()) {
+      if (n != no_node) s += (s.empty() ? "" : " ") + std::string(r.nodes[n].str);
+    }
     return s;
   }
 };
@@ -132,7 +134,7 @@ TEST_F(stack_fixture, the_kinds_of_element_the_rules_look_for_follow_pushes_and_
   node_id form = r.element("form");
   stack.push(form);
   push({"svg:desc", "svg:g"});
-  EXPECT_EQ(stack.last_special_not_passed_by_list_items(), stack[stack.size() - 2]);
+  EXPECT_EQ(stack.last_special_not_passed_by_list_items(), stack.slot(stack.slot_count() - 2));
   stack.pop_until(tag::form);
   stack.push(form);
   stack.push(r.element("p"));

@@ -83,8 +83,52 @@ node_id tree_builder::clone_element(node_id original) {
   return n;
 }
 
+namespace {
+std::uint32_t name_hash(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+}  // namespace
+
+bool tree_builder::merge_target_has(const merge_target& m, std::string_view name) const {
+  if (m.names.empty()) return false;
+  const std::uint32_t h = name_hash(name);
+  const std::size_t mask = m.names.size() - 1;
+  const node_record& r = st_.nodes[m.element];
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const std::uint64_t e = m.names[i];
+    if (e == 0) return false;
+    if (static_cast<std::uint32_t>(e >> 32) == h &&
+        st_.attrs[r.attributes.begin + static_cast<std::uint32_t>(e) - 1].name == name) {
+      return true;
+    }
+  }
+}
+
+void tree_builder::merge_target_add(merge_target& m, std::string_view name, std::uint32_t place) {
+  if (2 * (m.count + 1) > m.names.size()) {
+    // Rehash into twice the room (from the stored hashes).
+    std::vector<std::uint64_t> old = std::move(m.names);
+    m.names.assign(std::max<std::size_t>(16, 2 * old.size()), 0);
+    const std::size_t mask = m.names.size() - 1;
+    for (std::uint64_t e : old) {
+      if (e == 0) continue;
+      std::size_t i = (e >> 32) & mask;
+      while (m.names[i] != 0) i = (i + 1) & mask;
+      m.names[i] = e;
+    }
+  }
+  const std::uint32_t h = name_hash(name);
+  const std::size_t mask = m.names.size() - 1;
+  std::size_t i = h & mask;
+  while (m.names[i] != 0) i = (i + 1) & mask;
+  m.names[i] = (static_cast<std::uint64_t>(h) << 32) | (place + 1);
+  ++m.count;
+}
+
 // The html and body start tags add each attribute the element lacks. The
-// element keeps the names it has in a set, and room to grow at the end of
+// element keeps the names it has in a table, and room to grow at the end of
 // its attributes, so that each costs the same however many there are.
 void tree_builder::add_missing_attributes(node_id element,
                                           std::span<const attribute_token> attributes) {
@@ -94,11 +138,13 @@ void tree_builder::add_missing_attributes(node_id element,
   if (target == merge_targets_.end()) {
     target = merge_targets_.emplace(merge_targets_.end());
     target->element = element;
-    for (const attribute& a : doc_.attributes(element)) target->names.insert(a.name);
-    target->room = st_.nodes[element].attributes.count;
+    const node_record& r = st_.nodes[element];
+    for (std::uint32_t i = 0; i < r.attributes.count; ++i)
+      merge_target_add(*target, st_.attrs[r.attributes.begin + i].name, i);
+    target->room = r.attributes.count;
   }
   for (const attribute_token& a : attributes) {
-    if (target->names.contains(a.name)) continue;
+    if (merge_target_has(*target, a.name)) continue;
     node_record& r = st_.nodes[element];
     const attribute added{st_.strings.copy(a.name), st_.strings.copy(a.value),
                           attribute_namespace::none};
@@ -120,8 +166,8 @@ void tree_builder::add_missing_attributes(node_id element,
       for (std::uint32_t i = r.attributes.count + 1; i < target->room; ++i)
         st_.attrs.push_back(attribute{});
     }
+    merge_target_add(*target, added.name, r.attributes.count);
     ++r.attributes.count;
-    target->names.insert(added.name);
   }
 }
 
@@ -187,11 +233,11 @@ insertion_place tree_builder::appropriate_place_in(node_id target) const {
     if (last_template != no_node && open_.lowest_of(last_template, last_table) == last_template) {
       place = {last_template, no_node};
     } else if (last_table == no_node) {
-      place = {open_[0], no_node};  // fragment case
+      place = {open_.first(), no_node};  // fragment case
     } else if (rec(last_table).parent != no_node) {
       place = {rec(last_table).parent, last_table};
     } else {
-      place = {open_[open_.index_of(last_table) - 1], no_node};
+      place = {open_.element_above(last_table), no_node};
     }
   }
   if (is_html(place.parent, tag::template_) && rec(place.parent).kind == node_kind::element) {

@@ -63,21 +63,23 @@ bool tree_builder::adoption_agency(const tree_token& t) {
       return true;
     }
     // Steps 4.9, 4.10.
-    node_id common_ancestor = open_[formatting_index - 1];
+    node_id common_ancestor = open_.element_above(formatting);
     std::size_t bookmark = active_.index_of(formatting);
     // Steps 4.11 to 4.13.
     node_id last_node = furthest_block;
     std::size_t index = open_.index_of(furthest_block);
     for (int inner = 1;; ++inner) {
-      --index;
-      node_id node = open_[index];
+      // The element above, skipping the holes that removed elements leave.
+      do --index;
+      while (open_.slot(index) == no_node);
+      node_id node = open_.slot(index);
       if (node == formatting) break;
       if (inner > 3 && active_.contains(node)) {
         if (active_.index_of(node) < bookmark) --bookmark;
         active_.remove(node);
       }
       if (!active_.contains(node)) {
-        open_.remove(node);  // `index` now names the element that was below it
+        open_.remove(node);  // its slot is a hole now
         continue;
       }
       // Step 4.13.6: replace node with a fresh element for its token.

@@ -59,7 +59,7 @@ void open_element_stack::count_foreign_elements() {
   if (counting_foreign_) return;
   counting_foreign_ = true;
   for (node_id n : elements_) {
-    if (nodes_[n].ns != element_namespace::html) count_foreign(nodes_[n].str);
+    if (n != no_node && nodes_[n].ns != element_namespace::html) count_foreign(nodes_[n].str);
   }
 }
 
@@ -143,12 +143,46 @@ node_id open_element_stack::first_special_below(std::size_t index) const {
   // Mostly one of the next few elements; else a search of the specials.
   if (specials_.empty() || places_[specials_.back()] <= index + 1) return no_node;
   for (std::size_t i = index + 1; i < elements_.size() && i <= index + 4; ++i) {
+    if (elements_[i] == no_node) continue;
     const node_record& r = nodes_[elements_[i]];
     if (tag_sets::is_special(r.ns, r.name_tag)) return elements_[i];
   }
   auto it = std::upper_bound(specials_.begin(), specials_.end(), index + 1,
                              [this](std::size_t place, node_id e) { return place < places_[e]; });
   return it == specials_.end() ? no_node : *it;
+}
+
+node_id open_element_stack::element_above_slot(std::size_t index, int nth) const {
+  if (index == slot_count()) {
+    // From the top: the nth element.
+    for (node_id e : elements_) {
+      if (e != no_node && --nth == 0) return e;
+    }
+    return no_node;
+  }
+  while (index-- > 0) {
+    if (elements_[index] != no_node && --nth == 0) return elements_[index];
+  }
+  return no_node;
+}
+
+void open_element_stack::drop_trailing_holes() {
+  while (elements_.back() == no_node) {
+    elements_.pop_back();
+    --holes_;
+  }
+}
+
+void open_element_stack::compact() {
+  if (holes_ < 64 || 2 * holes_ <= elements_.size()) return;  // not yet
+  std::size_t to = 0;
+  for (node_id e : elements_) {
+    if (e == no_node) continue;
+    elements_[to] = e;
+    places_[e] = static_cast<std::uint32_t>(++to);
+  }
+  elements_.resize(to);
+  holes_ = 0;
 }
 
 bool open_element_stack::is_html_one_of(node_id n, std::initializer_list<tag> names) const {
@@ -195,9 +229,14 @@ void open_element_stack::remove(node_id n) {
   const std::size_t i = places_[n] - 1;
   unlink_anywhere(n);
   places_[n] = 0;
-  elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(i));
-  for (std::size_t j = i; j < elements_.size(); ++j)
-    places_[elements_[j]] = static_cast<std::uint32_t>(j + 1);
+  if (i + 1 == elements_.size()) {
+    elements_.pop_back();
+    if (holes_ != 0) drop_trailing_holes();
+    return;
+  }
+  // A hole, not a shift of every element below (push squeezes them out).
+  elements_[i] = no_node;
+  ++holes_;
 }
 
 void open_element_stack::replace(std::size_t index, node_id fresh) {
@@ -224,6 +263,7 @@ void open_element_stack::move_below(node_id removed, node_id fresh, node_id exis
   for (std::size_t j = from; j < to; ++j) {
     const node_id e = elements_[j + 1];
     elements_[j] = e;
+    if (e == no_node) continue;
     places_[e] = static_cast<std::uint32_t>(j + 1);
     const node_record& er = nodes_[e];
     if (er.ns == element_namespace::html && r.ns == element_namespace::html &&

@@ -2,9 +2,12 @@
 // scope tests, and the ways the rules pop and rearrange them.
 //
 // As the standard draws it, the stack grows downwards: its top is the html
-// element, pushed first ([0] here), and its bottommost element is the
-// current node ([size() - 1]). Elements are node ids into the document's
-// node records, which the stack reads for names and namespaces.
+// element, pushed first (slot 0 here), and its bottommost element is the
+// current node (the last slot). Elements are node ids into the document's
+// node records, which the stack reads for names and namespaces. An element
+// removed from the middle of the stack leaves a hole in its slot rather
+// than moving every element below it; holes are skipped, and squeezed out
+// once they are as many as the elements.
 #pragma once
 
 #include <algorithm>
@@ -45,13 +48,20 @@ class open_element_stack {
   }
 
   bool empty() const { return elements_.empty(); }
-  std::size_t size() const { return elements_.size(); }
-  node_id operator[](std::size_t i) const { return elements_[i]; }
-  std::span<const node_id> elements() const { return elements_; }
+  std::size_t size() const { return elements_.size() - holes_; }  // elements, not holes
+  // The first and second elements, and the element above n (no_node: none).
+  node_id first() const { return elements_.front(); }
+  node_id second() const { return element_above_slot(slot_count(), 2); }
+  node_id element_above(node_id n) const { return element_above_slot(places_[n] - 1, 1); }
   node_id current_node() const { return elements_.empty() ? no_node : elements_.back(); }
   bool contains(node_id n) const { return n < links_size_ && places_[n] != 0; }
-  // Where n is on the stack, size() when it is not there.
-  std::size_t index_of(node_id n) const { return contains(n) ? places_[n] - 1 : size(); }
+  // Slots: the elements in order with the holes between them; a hole is
+  // no_node. The first and last slots are never holes.
+  std::size_t slot_count() const { return elements_.size(); }
+  node_id slot(std::size_t i) const { return elements_[i]; }
+  std::span<const node_id> slots() const { return elements_; }
+  // n's slot, slot_count() when n is not on the stack.
+  std::size_t index_of(node_id n) const { return contains(n) ? places_[n] - 1 : slot_count(); }
 
   // Whether an HTML element with this interned name is open, and whether
   // one of this local name is.
@@ -88,9 +98,13 @@ class open_element_stack {
   node_id first_special_below(std::size_t index) const;
 
   // Inline: they run for every element.
+  // Pushing squeezes out the holes once they are as many as the elements,
+  // so slots taken before a push are not kept over it.
   void push(node_id n) {
     if (n >= links_size_) [[unlikely]]
       grow_links(std::max<std::size_t>(n + 1, 2 * links_size_));
+    if (holes_ != 0) [[unlikely]]
+      compact();
     elements_.push_back(n);
     places_[n] = static_cast<std::uint32_t>(elements_.size());
     link(n);
@@ -98,6 +112,8 @@ class open_element_stack {
   void pop() {
     node_id n = elements_.back();
     elements_.pop_back();
+    if (holes_ != 0 && elements_.back() == no_node) [[unlikely]]
+      drop_trailing_holes();
     places_[n] = 0;
     unlink_lowest(n);
     if (hook_ != nullptr && is_html(n, watched_)) hook_(hook_context_, n);
@@ -110,7 +126,7 @@ class open_element_stack {
   void pop_until_one_of(std::initializer_list<tag> names);
   // Takes n off the stack wherever it is (nothing when it is not there).
   void remove(node_id n);
-  // The adoption agency's rearrangements (13.2.6.4.7). The element at
+  // The adoption agency's rearrangements (13.2.6.4.7). The element in slot
   // `index` becomes `fresh`, a clone of it (same name and namespace). And
   // `removed` leaves the stack while `fresh`, its clone, goes immediately
   // below `existing`, which is lower in the stack than `removed`; the work
@@ -279,6 +295,11 @@ class open_element_stack {
   }
   [[gnu::noinline]] void count_foreign(std::string_view local_name);
   [[gnu::noinline]] void uncount_foreign(std::string_view local_name);
+  // The element `nth` (1: the nearest) above slot `index`, or no_node;
+  // counted from the top when index is slot_count().
+  node_id element_above_slot(std::size_t index, int nth) const;
+  [[gnu::noinline]] void drop_trailing_holes();
+  [[gnu::noinline]] void compact();
   // Room for places and links of `nodes` node ids, the new ones not open.
   [[gnu::noinline]] void grow_links(std::size_t nodes);
   [[gnu::noinline]] void link_unknown(node_id n, std::string_view local_name);
@@ -289,7 +310,8 @@ class open_element_stack {
   void link_in_place(node_id fresh, node_id above, node_id below);
 
   const block_array<node_record>& nodes_;
-  std::vector<node_id> elements_;
+  std::vector<node_id> elements_;  // the slots
+  std::size_t holes_ = 0;
   // Per node id: where it is on the stack, its index + 1 (0: not open, so
   // that fresh entries are zeroed memory); and its links.
   std::unique_ptr<std::uint32_t[]> places_;

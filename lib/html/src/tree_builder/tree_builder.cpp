@@ -225,7 +225,7 @@ void tree_builder::reset_insertion_mode() {
       mode_ = insertion_mode::in_body;
       return;
     }
-    node = context_ != no_node ? context_ : open_[0];
+    node = context_ != no_node ? context_ : open_.first();
   }
   const node_record& r = rec(node);
   if (r.ns == element_namespace::html) {

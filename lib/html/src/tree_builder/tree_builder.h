@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "html/html.h"
@@ -270,13 +269,17 @@ class tree_builder {
     const char* first_non_space = nullptr;
   } pending_table_text_;
   // The elements the html and body start tags have added attributes to:
-  // their attribute names, and how many attributes their place in the
-  // attribute array holds.
+  // their attribute names (an open-addressing table of each name's hash and
+  // its place among the element's attributes), and how many attributes
+  // their place in the attribute array holds.
   struct merge_target {
     node_id element = no_node;
-    std::unordered_set<std::string_view> names;
+    std::vector<std::uint64_t> names;  // (hash << 32) | (place + 1); 0: empty
+    std::uint32_t count = 0;
     std::uint32_t room = 0;
   };
+  bool merge_target_has(const merge_target& m, std::string_view name) const;
+  void merge_target_add(merge_target& m, std::string_view name, std::uint32_t place);
   std::vector<merge_target> merge_targets_;
   bool foster_parenting_ = false;
   bool cdata_allowed_ = false;  // what the tokenizer was last told (its default)

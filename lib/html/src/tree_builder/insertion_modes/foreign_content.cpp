@@ -123,8 +123,8 @@ void tree_builder::foreign_content(tree_token& t) {
         break_out();
         return;
       }
-      std::size_t i = open_.size() - 1;
-      node_id node = open_[i];
+      std::size_t i = open_.slot_count() - 1;
+      node_id node = open_.slot(i);
       bool same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
       if (!same_name) parse_error(parse_error_code::misnested_tag);
       // With no MathML or SVG element of that name open, the walk up the
@@ -141,8 +141,9 @@ void tree_builder::foreign_content(tree_token& t) {
           open_.pop_until_node(node);
           return;
         }
-        --i;
-        node = open_[i];
+        do --i;
+        while (open_.slot(i) == no_node);
+        node = open_.slot(i);
         if (is_html_element(node)) {
           process_in(mode_, t);
           return;

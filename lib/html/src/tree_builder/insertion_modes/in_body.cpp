@@ -373,20 +373,20 @@ struct tree_builder::in_body_rules {
   static void html_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
     if (b.open_.has(tag::template_)) return;
-    b.add_missing_attributes(b.open_[0], t.attributes);
+    b.add_missing_attributes(b.open_.first(), t.attributes);
   }
 
   static void body_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
     if (!second_is_body(b) || b.open_.has(tag::template_)) return;
     b.frameset_ok_ = false;
-    b.add_missing_attributes(b.open_[1], t.attributes);
+    b.add_missing_attributes(b.open_.second(), t.attributes);
   }
 
   static void frameset_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
     if (!second_is_body(b) || !b.frameset_ok_) return;
-    b.detach(b.open_[1]);
+    b.detach(b.open_.second());
     while (b.open_.size() > 1) b.open_.pop();
     b.insert_html_element(t);
     b.mode_ = insertion_mode::in_frameset;
@@ -614,7 +614,7 @@ struct tree_builder::in_body_rules {
   // The body and frameset start tags act on a body element second on the
   // stack; without one (the fragment case) they are ignored.
   static bool second_is_body(const tree_builder& b) {
-    return b.open_.size() >= 2 && b.is_html(b.open_[1], tag::body);
+    return b.open_.size() >= 2 && b.is_html(b.open_.second(), tag::body);
   }
   // The fragment case with a select context element, where select and
   // input start tags are ignored.
