@@ -1,9 +1,11 @@
 // Tree construction stays linear on hostile documents: for each shape of
-// bench/html/hostile_shapes.h, a 4 MiB document parses in about four times
-// the CPU time of a 1 MiB one. The bound is generous (twice that) and the
-// times are the least of a few runs, so that a loaded machine does not fail
-// it; a rule that walks the stack or a list per token makes the ratio
-// grow with the size, far past it.
+// bench/html/hostile_shapes.h, an 8 MiB document parses in about four times
+// the CPU time of a 2 MiB one. Both are past the last-level cache, whose
+// edge alone can double the time per byte between 1 and 4 MiB; the bound is
+// generous (twice the per-byte time) and the times are the least of a few
+// runs, so that a loaded machine does not fail it. A rule that walks the
+// stack or a list per token makes the time per byte grow with the size:
+// four times over here.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <time.h>
@@ -47,12 +49,12 @@ class hostile_growth : public testing::TestWithParam<hostile::shape> {
 
 TEST_P(hostile_growth, four_times_the_input_takes_about_four_times_the_time) {
   const hostile::shape& shape = GetParam();
-  const std::string small = shape.make(1 << 20), large = shape.make(4 << 20);
+  const std::string small = shape.make(2 << 20), large = shape.make(8 << 20);
   const double per_byte_small = parse_time(small, 3) / static_cast<double>(small.size());
   const double per_byte_large = parse_time(large, 2) / static_cast<double>(large.size());
   EXPECT_LT(per_byte_large, 2.0 * per_byte_small)
-      << shape.name << ": " << per_byte_small * 1e9 << " ns a byte at 1 MiB, "
-      << per_byte_large * 1e9 << " at 4 MiB";
+      << shape.name << ": " << per_byte_small * 1e9 << " ns a byte at 2 MiB, "
+      << per_byte_large * 1e9 << " at 8 MiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(shapes, hostile_growth, testing::ValuesIn(hostile::shapes()),
