@@ -80,25 +80,41 @@ void tree_builder::run_loop() {
       tok_.set_cdata_allowed(cdata_allowed_);
     }
     const token& raw = tok_.next();
-    tree_token t;
-    t.kind = raw.kind;
-    t.source = &raw;
-    switch (raw.kind) {
-      case token_kind::start_tag:
-      case token_kind::end_tag:
-        t.name = raw.name;
-        t.id = lookup_tag(raw.name);
-        t.self_closing = raw.self_closing;
-        t.attributes = raw.attributes;
-        break;
-      case token_kind::doctype: t.name = raw.name; break;
-      case token_kind::comment:
-      case token_kind::characters:
-        t.data = raw.data;
-        t.may_hold_null = raw.may_hold_null;
-        break;
-      case token_kind::end_of_file: break;
-    }
+    // Each field stored once: the kind's own, and the defaults of the rest.
+    tree_token t = [&raw] {
+      switch (raw.kind) {
+        case token_kind::start_tag:
+        case token_kind::end_tag:
+          return tree_token{.kind = raw.kind,
+                            .id = lookup_tag(raw.name),
+                            .name = raw.name,
+                            .self_closing = raw.self_closing,
+                            .may_hold_null = true,
+                            .attributes = raw.attributes,
+                            .data = {},
+                            .source = &raw};
+        case token_kind::comment:
+        case token_kind::characters:
+          return tree_token{.kind = raw.kind,
+                            .id = tag::unknown,
+                            .name = {},
+                            .self_closing = false,
+                            .may_hold_null = raw.may_hold_null,
+                            .attributes = {},
+                            .data = raw.data,
+                            .source = &raw};
+        case token_kind::doctype:
+        case token_kind::end_of_file: break;
+      }
+      return tree_token{.kind = raw.kind,
+                        .id = tag::unknown,
+                        .name = raw.kind == token_kind::doctype ? raw.name : std::string_view{},
+                        .self_closing = false,
+                        .may_hold_null = true,
+                        .attributes = {},
+                        .data = {},
+                        .source = &raw};
+    }();
     if (skip_next_newline_) {
       // 13.2.6.4.7: a newline right after <pre>, <listing> or <textarea>
       // is dropped.
