@@ -97,13 +97,15 @@ inline const std::vector<shape>& shapes() {
       {"misnested_formatting", [](std::size_t n) { return filled("", "<b><p>x</b>y", n); }},
       // Anchors after a long list of formatting elements: each <a> looks for
       // an open one after the last marker.
-      {"anchors_after_formatting", [](std::size_t n) {
+      {"anchors_after_formatting",
+       [](std::size_t n) {
          return numbered("", "<i id=", ">", n / 2) + filled("", "<a>x</a>", n / 2);
        }},
       // End tags that match nothing, under deep nesting, in HTML and in
       // foreign content.
       {"stray_end_tags", [](std::size_t n) { return deep_then("<span>", "</x>", n); }},
-      {"stray_end_tags_in_svg", [](std::size_t n) { return "<svg>" + deep_then("<g>", "</x>", n); }},
+      {"stray_end_tags_in_svg",
+       [](std::size_t n) { return "<svg>" + deep_then("<g>", "</x>", n); }},
       // End tags of elements that are open but out of scope.
       {"end_tags_out_of_scope",
        [](std::size_t n) { return "<span>" + deep_then("<object>", "</span>", n); }},
@@ -113,8 +115,7 @@ inline const std::vector<shape>& shapes() {
       // table closes and the insertion mode is reset.
       {"body_end_tags_under_ruby_text",
        [](std::size_t n) { return deep_then("<rt>", "</body><rt>", n); }},
-      {"tables_under_divs",
-       [](std::size_t n) { return deep_then("<div>", "<table></table>", n); }},
+      {"tables_under_divs", [](std::size_t n) { return deep_then("<div>", "<table></table>", n); }},
       {"deep_tables", [](std::size_t n) { return filled("", "<table><tr><td>", n) + "x"; }},
       // Foster parenting: text before a table, between other allocations,
       // and elements under a table that is deep in the stack.
@@ -122,7 +123,8 @@ inline const std::vector<shape>& shapes() {
       {"foster_parented_under_divs",
        [](std::size_t n) { return deep_then("<div>", "<table><span>x</table>", n); }},
       // Options of a select that shows the selected one.
-      {"options_with_selectedcontent", [](std::size_t n) {
+      {"options_with_selectedcontent",
+       [](std::size_t n) {
          return filled("<select><button><selectedcontent></selectedcontent></button>",
                        "<option>x</option>", n);
        }},

@@ -71,8 +71,11 @@ void register_hostile_shapes() {
   for (const hostile::shape& shape : hostile::shapes()) {
     auto* b = benchmark::RegisterBenchmark((std::string("bm_hostile/") + shape.name).c_str(),
                                            bm_hostile, &shape);
-    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Arg(256 << 10)->Arg(1 << 20)->Arg(
-        4 << 20);
+    b->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Arg(256 << 10)
+        ->Arg(1 << 20)
+        ->Arg(4 << 20);
     if (std::string_view(shape.name) == "nested_divs") b->Arg(8 << 20);
   }
 }

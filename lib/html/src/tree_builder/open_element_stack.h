@@ -225,9 +225,8 @@ class open_element_stack {
     static constexpr auto html = html_kinds();
     if (r.ns == element_namespace::html) return html[static_cast<std::size_t>(r.name_tag)];
     // The MathML and SVG special elements bound every scope but table scope.
-    return tag_sets::is_special(r.ns, r.name_tag)
-               ? kind_special | kind_boundary | kind_list_stopper
-               : 0;
+    return tag_sets::is_special(r.ns, r.name_tag) ? kind_special | kind_boundary | kind_list_stopper
+                                                  : 0;
   }
   // n was just added as the lowest element: counted by name, linked below
   // the previous lowest of its name, added to its lists.

@@ -33,26 +33,29 @@ void tree_builder::maybe_clone_option_into_selectedcontent(node_id option) {
   }
   if (select == no_node) return;
   if (doc_.attribute_value(select, "multiple") != nullptr) return;
-  auto is_option = [this](node_id n) { return is_html(n, tag::option) && rec(n).kind == node_kind::element; };
+  auto is_option = [this](node_id n) {
+    return is_html(n, tag::option) && rec(n).kind == node_kind::element;
+  };
   auto is_selected = [this](node_id n) { return doc_.attribute_value(n, "selected") != nullptr; };
   if (is_selected(option)) {
-    for (node_id n = next_in_subtree(option, select); n != no_node; n = next_in_subtree(n, select)) {
+    for (node_id n = next_in_subtree(option, select); n != no_node;
+         n = next_in_subtree(n, select)) {
       if (is_option(n) && is_selected(n)) return;  // a later one is selected
     }
   } else {
     for (node_id n = rec(select).first_child; n != option; n = next_in_subtree(n, select)) {
       if (is_option(n)) return;  // not the first option
     }
-    for (node_id n = next_in_subtree(option, select); n != no_node; n = next_in_subtree(n, select)) {
+    for (node_id n = next_in_subtree(option, select); n != no_node;
+         n = next_in_subtree(n, select)) {
       if (is_option(n) && is_selected(n)) return;  // another is selected
     }
   }
   // The option is the selected one: its content goes into the first
   // selectedcontent in tree order.
   node_id selectedcontent = rec(select).first_child;
-  while (selectedcontent != no_node &&
-         !(is_html(selectedcontent, tag::selectedcontent) &&
-           rec(selectedcontent).kind == node_kind::element)) {
+  while (selectedcontent != no_node && !(is_html(selectedcontent, tag::selectedcontent) &&
+                                         rec(selectedcontent).kind == node_kind::element)) {
     selectedcontent = next_in_subtree(selectedcontent, select);
   }
   if (selectedcontent == no_node) return;

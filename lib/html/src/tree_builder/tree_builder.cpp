@@ -230,9 +230,9 @@ node_id tree_builder::adjusted_current_node() const {
 // element in the fragment case).
 void tree_builder::reset_insertion_mode() {
   node_id node = no_node;
-  for (tag t : {tag::td, tag::th, tag::tr, tag::tbody, tag::thead, tag::tfoot, tag::caption,
-                tag::colgroup, tag::table, tag::template_, tag::head, tag::body, tag::frameset,
-                tag::html}) {
+  for (tag t :
+       {tag::td, tag::th, tag::tr, tag::tbody, tag::thead, tag::tfoot, tag::caption, tag::colgroup,
+        tag::table, tag::template_, tag::head, tag::body, tag::frameset, tag::html}) {
     node = open_.lowest_of(node, open_.last(t));
   }
   const bool last = node == no_node || open_.index_of(node) == 0;
