@@ -1,11 +1,13 @@
 // Tree construction stays linear on hostile documents: for each shape of
 // bench/html/hostile_shapes.h, an 8 MiB document parses in about four times
-// the CPU time of a 2 MiB one. Both are past the last-level cache, whose
-// edge alone can double the time per byte between 1 and 4 MiB; the bound is
-// generous (twice the per-byte time) and the times are the least of a few
-// runs, so that a loaded machine does not fail it. A rule that walks the
-// stack or a list per token makes the time per byte grow with the size:
-// four times over here.
+// the CPU time of a 2 MiB one. A rule that walks the stack or a list per
+// token makes the time per byte grow with the size: four times over here.
+// Both sizes are past the last-level cache, whose edge alone can double the
+// time per byte between 1 and 4 MiB, but a loaded machine still moves the
+// larger one's time per byte by up to about 2.6 times (memory-bound shapes,
+// such as one element with a million attributes); so the bound is three
+// times, the times are the least of three runs taken in turns, and ctest
+// runs the test alone.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <time.h>
@@ -24,17 +26,13 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The least CPU time of `runs` parses of `input`.
-double parse_time(const std::string& input, int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const double start = process_cpu_seconds();
-    auto doc = html::parse_document(input);
-    const double spent = process_cpu_seconds() - start;
-    EXPECT_TRUE(doc.has_value());
-    best = std::min(best, spent);
-  }
-  return best;
+// The CPU time of one parse of `input`.
+double parse_time(const std::string& input) {
+  const double start = process_cpu_seconds();
+  auto doc = html::parse_document(input);
+  const double spent = process_cpu_seconds() - start;
+  EXPECT_TRUE(doc.has_value());
+  return spent;
 }
 
 class hostile_growth : public testing::TestWithParam<hostile::shape> {
@@ -50,9 +48,14 @@ class hostile_growth : public testing::TestWithParam<hostile::shape> {
 TEST_P(hostile_growth, four_times_the_input_takes_about_four_times_the_time) {
   const hostile::shape& shape = GetParam();
   const std::string small = shape.make(2 << 20), large = shape.make(8 << 20);
-  const double per_byte_small = parse_time(small, 3) / static_cast<double>(small.size());
-  const double per_byte_large = parse_time(large, 2) / static_cast<double>(large.size());
-  EXPECT_LT(per_byte_large, 2.0 * per_byte_small)
+  double small_time = 1e30, large_time = 1e30;
+  for (int round = 0; round < 3; ++round) {
+    small_time = std::min(small_time, parse_time(small));
+    large_time = std::min(large_time, parse_time(large));
+  }
+  const double per_byte_small = small_time / static_cast<double>(small.size());
+  const double per_byte_large = large_time / static_cast<double>(large.size());
+  EXPECT_LT(per_byte_large, 3.0 * per_byte_small)
       << shape.name << ": " << per_byte_small * 1e9 << " ns a byte at 2 MiB, "
       << per_byte_large * 1e9 << " at 8 MiB";
 }
