@@ -202,6 +202,30 @@ TEST_F(stack_fixture, move_below_puts_a_clone_below_an_element_in_place_of_its_o
   EXPECT_TRUE(stack.has_in_scope(tag::b));
 }
 
+TEST_F(stack_fixture, elements_removed_from_the_middle_leave_holes_that_a_push_squeezes_out) {
+  auto ids = push({"html", "body"});
+  std::vector<node_id> spans;
+  for (int i = 0; i < 200; ++i) spans.push_back(push({i % 2 == 0 ? "span" : "div"})[0]);
+  for (int i = 0; i < 150; ++i) stack.remove(spans[i]);
+  EXPECT_EQ(stack.size(), 52u);
+  EXPECT_EQ(stack.element_above(spans[150]), ids[1]);  // past the holes
+  EXPECT_EQ(stack.second(), ids[1]);
+  node_id p = r.element("p");
+  stack.push(p);  // squeezes the holes out
+  EXPECT_EQ(stack.slot_count(), 53u);
+  EXPECT_EQ(stack.index_of(spans[150]), 2u);
+  EXPECT_EQ(stack.index_of(p), 52u);
+  EXPECT_EQ(stack.last(tag::span), spans[198]);
+  EXPECT_EQ(stack.last_special(), p);
+  EXPECT_EQ(stack.first_special_below(stack.index_of(spans[150])), spans[151]);
+  EXPECT_TRUE(stack.has_in_scope(tag::span));
+  stack.pop_until(tag::span);
+  EXPECT_EQ(stack.current_node(), spans[197]);
+  stack.remove(spans[197]);  // the current node: no hole is left
+  EXPECT_EQ(stack.current_node(), spans[196]);
+  EXPECT_EQ(stack.slot_count(), stack.size());
+}
+
 TEST_F(stack_fixture, the_pop_hook_sees_each_popped_html_element_of_its_name) {
   std::vector<node_id> seen;
   auto record = [](void* context, node_id n) {
