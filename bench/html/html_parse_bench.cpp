@@ -1,6 +1,7 @@
 // html_parse_bench PAGE [benchmark flags]
 // Whole-document parse throughput on PAGE (bytes per second, tree bytes per
-// input byte), and pathological inputs that must stay near linear.
+// input byte), and the hostile shapes of hostile_shapes.h at three sizes
+// each, whose time per byte must stay flat.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,18 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "hostile_shapes.h"
 #include "html/html.h"
 
 namespace {
 
 std::string page_text;
-
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out.append(s);
-  return out;
-}
 
 // Bytes of the heap in use now: blocks from the arenas and mapped ones.
 std::size_t heap_bytes_in_use() {
@@ -59,77 +54,31 @@ void parse_and_count(benchmark::State& state, const std::string& input) {
 
 void bm_page(benchmark::State& state) { parse_and_count(state, page_text); }
 
-void bm_nested_elements(benchmark::State& state) {
-  static const std::string input = repeat("<div>", 100000);
-  parse_and_count(state, input);
-}
-
-void bm_unclosed_formatting(benchmark::State& state) {
-  static const std::string input = repeat("<b>", 100000) + "x";
-  parse_and_count(state, input);
-}
-
-void bm_unclosed_distinct_formatting(benchmark::State& state) {
-  // Distinct attributes defeat the Noah's Ark clause's early exit.
-  static const std::string input = [] {
-    std::string s;
-    for (int i = 0; i < 100000; ++i) s += "<i id=" + std::to_string(i) + ">";
-    return s + "x";
-  }();
-  parse_and_count(state, input);
-}
-
-void bm_misnested_formatting(benchmark::State& state) {
-  // Every </b> runs the adoption agency over a formatting element and a
-  // furthest block.
-  static const std::string input = repeat("<b><p>x</b>y", 100000);
-  parse_and_count(state, input);
-}
-
-void bm_huge_attribute(benchmark::State& state) {
-  static const std::string input =
-      "<div title=\"" + std::string(10 * 1000 * 1000, 'a') + "\">x</div>";
-  parse_and_count(state, input);
-}
-
-void bm_many_attributes(benchmark::State& state) {
-  static const std::string input = [] {
-    std::string s = "<div";
-    for (int i = 0; i < 100000; ++i) s += " a" + std::to_string(i) + "=v";
-    return s + ">";
-  }();
-  parse_and_count(state, input);
-}
-
-void bm_deep_tables(benchmark::State& state) {
-  static const std::string input = repeat("<table><tr><td>", 30000) + "x";
-  parse_and_count(state, input);
-}
-
-void bm_stray_end_tags(benchmark::State& state) {
-  // End tags that match nothing, under deep nesting of ordinary elements.
-  static const std::string input = repeat("<span>", 100000) + repeat("</x>", 100000);
-  parse_and_count(state, input);
-}
-
-void bm_foster_parented_text(benchmark::State& state) {
-  // Text foster-parented before one table, between other allocations.
-  static const std::string input = "<table>" + repeat("x<tr a=1>", 100000);
+// One hostile shape at one size: the time per byte should not grow with
+// the size.
+void bm_hostile(benchmark::State& state, const hostile::shape* shape) {
+  const std::string input = shape->make(static_cast<std::size_t>(state.range(0)));
   parse_and_count(state, input);
 }
 
 }  // namespace
 
 BENCHMARK(bm_page)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bm_nested_elements)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_unclosed_formatting)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_unclosed_distinct_formatting)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_misnested_formatting)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_huge_attribute)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_many_attributes)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_deep_tables)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_stray_end_tags)->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_foster_parented_text)->Unit(benchmark::kMillisecond);
+
+// Each hostile shape at 256 KiB, 1 MiB and 4 MiB, and deep nesting at 8 MiB
+// as well.
+void register_hostile_shapes() {
+  for (const hostile::shape& shape : hostile::shapes()) {
+    auto* b = benchmark::RegisterBenchmark((std::string("bm_hostile/") + shape.name).c_str(),
+                                           bm_hostile, &shape);
+    b->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Arg(256 << 10)
+        ->Arg(1 << 20)
+        ->Arg(4 << 20);
+    if (std::string_view(shape.name) == "nested_divs") b->Arg(8 << 20);
+  }
+}
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
@@ -149,6 +98,7 @@ int main(int argc, char** argv) {
   argv[1] = argv[0];
   --argc;
   ++argv;
+  register_hostile_shapes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

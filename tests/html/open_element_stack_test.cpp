@@ -1,6 +1,7 @@
 // The stack of open elements on its own: the scope tests and their
-// boundaries in each namespace, the per-name counts behind their quick
-// answers, and the ways rules pop and rearrange the stack.
+// boundaries in each namespace, what the stack keeps per name and per kind
+// of element behind their quick answers, and the ways rules pop and
+// rearrange the stack.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -31,7 +32,9 @@ struct stack_fixture : ::testing::Test {
   }
   std::string names() const {
     std::string s;
-    for (node_id n : stack.elements()) s += (s.empty() ? "" : " ") + std::string(r.nodes[n].str);
+    for (node_id n : stack.slots()) {
+      if (n != no_node) s += (s.empty() ? "" : " ") + std::string(r.nodes[n].str);
+    }
     return s;
   }
 };
@@ -99,9 +102,9 @@ TEST_F(stack_fixture, the_node_and_heading_scope_tests_stop_at_the_same_boundari
   EXPECT_FALSE(stack.has_node_in_scope(r.element("div")));  // never pushed
 }
 
-TEST_F(stack_fixture, counts_follow_every_change_and_answer_for_names_that_are_not_interned) {
+TEST_F(stack_fixture, the_lowest_of_each_name_follows_every_change_also_for_other_names) {
   auto ids = push({"html", "body", "div", "x-widget", "div", "x-widget"});
-  EXPECT_EQ(stack.count(tag::div), 2u);
+  EXPECT_EQ(stack.last(tag::div), ids[4]);
   EXPECT_TRUE(stack.may_contain(tag::unknown, "x-widget"));
   EXPECT_FALSE(stack.may_contain(tag::unknown, "x-other"));
   EXPECT_FALSE(stack.may_contain(tag::span, "span"));
@@ -109,13 +112,37 @@ TEST_F(stack_fixture, counts_follow_every_change_and_answer_for_names_that_are_n
   stack.remove(ids[3]);
   EXPECT_FALSE(stack.may_contain(tag::unknown, "x-widget"));
   EXPECT_FALSE(stack.contains(ids[3]));
-  node_id span = r.element("span");
-  stack.replace(stack.index_of(ids[4]), span);
-  EXPECT_EQ(stack.count(tag::div), 1u);
-  EXPECT_EQ(stack.count(tag::span), 1u);
-  EXPECT_FALSE(stack.contains(ids[4]));
-  EXPECT_TRUE(stack.contains(span));
-  EXPECT_EQ(names(), "html body div span");
+  node_id clone = r.element("div");
+  stack.replace(stack.index_of(ids[2]), clone);  // the upper div, by a clone
+  EXPECT_EQ(stack.last(tag::div), ids[4]);
+  stack.pop();
+  EXPECT_EQ(stack.last(tag::div), clone);
+  EXPECT_FALSE(stack.contains(ids[2]));
+  EXPECT_EQ(names(), "html body div");
+  stack.pop();
+  EXPECT_FALSE(stack.has(tag::div));
+}
+
+TEST_F(stack_fixture, the_kinds_of_element_the_rules_look_for_follow_pushes_and_removals) {
+  auto ids = push({"html", "body", "li", "div", "p", "span"});
+  // The li start tag looks past address, div and p, not past li.
+  EXPECT_EQ(stack.last_special_not_passed_by_list_items(), ids[2]);
+  EXPECT_EQ(stack.last_special(), ids[4]);
+  EXPECT_EQ(stack.first_special_below(stack.index_of(ids[2])), ids[3]);
+  EXPECT_EQ(stack.first_special_below(stack.index_of(ids[4])), no_node);
+  EXPECT_FALSE(stack.all_may_stay_open());  // div and span
+  node_id form = r.element("form");
+  stack.push(form);
+  push({"svg:desc", "svg:g"});
+  EXPECT_EQ(stack.last_special_not_passed_by_list_items(), stack.slot(stack.slot_count() - 2));
+  stack.pop_until(tag::form);
+  stack.push(form);
+  stack.push(r.element("p"));
+  stack.remove(form);  // from the middle, as </form> does
+  EXPECT_EQ(stack.last_special_not_passed_by_list_items(), ids[2]);
+  EXPECT_EQ(names(), "html body li div p span p");
+  stack.pop_until(tag::li);
+  EXPECT_TRUE(stack.all_may_stay_open());
 }
 
 TEST_F(stack_fixture, popping_until_an_element_takes_it_and_everything_below_it) {
@@ -158,14 +185,45 @@ TEST_F(stack_fixture, implied_end_tags_and_table_contexts) {
   EXPECT_EQ(names(), "html body table template");
 }
 
-TEST_F(stack_fixture, insert_below_puts_an_element_nearer_the_current_node) {
-  auto ids = push({"html", "body", "b", "div", "p"});
+TEST_F(stack_fixture, move_below_puts_a_clone_below_an_element_in_place_of_its_original) {
+  auto ids = push({"html", "body", "b", "i", "div", "p"});
   node_id fresh = r.element("b");
-  stack.insert_below(ids[3], fresh);
-  EXPECT_EQ(names(), "html body b div b p");
+  stack.move_below(ids[2], fresh, ids[4]);
+  EXPECT_EQ(names(), "html body i div b p");
   EXPECT_EQ(stack.index_of(fresh), 4u);
-  EXPECT_EQ(stack.count(tag::b), 2u);
-  EXPECT_EQ(stack.index_of(r.element("b")), stack.size());
+  EXPECT_EQ(stack.index_of(ids[5]), 5u);
+  EXPECT_EQ(stack.last(tag::b), fresh);
+  EXPECT_FALSE(stack.contains(ids[2]));
+  // The lists of special elements keep their order: the div is still the
+  // furthest block below the i.
+  EXPECT_EQ(stack.first_special_below(stack.index_of(ids[3])), ids[4]);
+  stack.pop();
+  EXPECT_EQ(stack.current_node(), fresh);
+  EXPECT_TRUE(stack.has_in_scope(tag::b));
+}
+
+TEST_F(stack_fixture, elements_removed_from_the_middle_leave_holes_that_a_push_squeezes_out) {
+  auto ids = push({"html", "body"});
+  std::vector<node_id> spans;
+  for (int i = 0; i < 200; ++i) spans.push_back(push({i % 2 == 0 ? "span" : "div"})[0]);
+  for (int i = 0; i < 150; ++i) stack.remove(spans[i]);
+  EXPECT_EQ(stack.size(), 52u);
+  EXPECT_EQ(stack.element_above(spans[150]), ids[1]);  // past the holes
+  EXPECT_EQ(stack.second(), ids[1]);
+  node_id p = r.element("p");
+  stack.push(p);  // squeezes the holes out
+  EXPECT_EQ(stack.slot_count(), 53u);
+  EXPECT_EQ(stack.index_of(spans[150]), 2u);
+  EXPECT_EQ(stack.index_of(p), 52u);
+  EXPECT_EQ(stack.last(tag::span), spans[198]);
+  EXPECT_EQ(stack.last_special(), p);
+  EXPECT_EQ(stack.first_special_below(stack.index_of(spans[150])), spans[151]);
+  EXPECT_TRUE(stack.has_in_scope(tag::span));
+  stack.pop_until(tag::span);
+  EXPECT_EQ(stack.current_node(), spans[197]);
+  stack.remove(spans[197]);  // the current node: no hole is left
+  EXPECT_EQ(stack.current_node(), spans[196]);
+  EXPECT_EQ(stack.slot_count(), stack.size());
 }
 
 TEST_F(stack_fixture, the_pop_hook_sees_each_popped_html_element_of_its_name) {

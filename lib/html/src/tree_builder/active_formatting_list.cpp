@@ -137,6 +137,7 @@ void active_formatting_list::remove(node_id element) {
 }
 
 node_id active_formatting_list::last_after_marker(tag t) const {
+  if (name_counts_[static_cast<std::size_t>(t)] == 0) return no_node;
   for (std::size_t i = entries_.size(); i-- > 0;) {
     node_id e = entries_[i].element;
     if (e == no_node) return no_node;

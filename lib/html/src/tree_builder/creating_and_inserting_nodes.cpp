@@ -83,30 +83,90 @@ node_id tree_builder::clone_element(node_id original) {
   return n;
 }
 
+namespace {
+std::uint32_t name_hash(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+}  // namespace
+
+bool tree_builder::merge_target_has(const merge_target& m, std::string_view name) const {
+  if (m.names.empty()) return false;
+  const std::uint32_t h = name_hash(name);
+  const std::size_t mask = m.names.size() - 1;
+  const node_record& r = st_.nodes[m.element];
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const std::uint64_t e = m.names[i];
+    if (e == 0) return false;
+    if (static_cast<std::uint32_t>(e >> 32) == h &&
+        st_.attrs[r.attributes.begin + static_cast<std::uint32_t>(e) - 1].name == name) {
+      return true;
+    }
+  }
+}
+
+void tree_builder::merge_target_add(merge_target& m, std::string_view name, std::uint32_t place) {
+  if (2 * (std::size_t{m.count} + 1) > m.names.size()) {
+    // Rehash into twice the room (from the stored hashes).
+    std::vector<std::uint64_t> old = std::move(m.names);
+    m.names.assign(std::max<std::size_t>(16, 2 * old.size()), 0);
+    const std::size_t mask = m.names.size() - 1;
+    for (std::uint64_t e : old) {
+      if (e == 0) continue;
+      std::size_t i = (e >> 32) & mask;
+      while (m.names[i] != 0) i = (i + 1) & mask;
+      m.names[i] = e;
+    }
+  }
+  const std::uint32_t h = name_hash(name);
+  const std::size_t mask = m.names.size() - 1;
+  std::size_t i = h & mask;
+  while (m.names[i] != 0) i = (i + 1) & mask;
+  m.names[i] = (static_cast<std::uint64_t>(h) << 32) | (place + 1);
+  ++m.count;
+}
+
+// The html and body start tags add each attribute the element lacks. The
+// element keeps the names it has in a table, and room to grow at the end of
+// its attributes, so that each costs the same however many there are.
 void tree_builder::add_missing_attributes(node_id element,
                                           std::span<const attribute_token> attributes) {
+  if (attributes.empty()) return;
+  auto target = std::find_if(merge_targets_.begin(), merge_targets_.end(),
+                             [element](const merge_target& m) { return m.element == element; });
+  if (target == merge_targets_.end()) {
+    target = merge_targets_.emplace(merge_targets_.end());
+    target->element = element;
+    const node_record& r = st_.nodes[element];
+    for (std::uint32_t i = 0; i < r.attributes.count; ++i)
+      merge_target_add(*target, st_.attrs[r.attributes.begin + i].name, i);
+    target->room = r.attributes.count;
+  }
   for (const attribute_token& a : attributes) {
+    if (merge_target_has(*target, a.name)) continue;
     node_record& r = st_.nodes[element];
-    bool present = false;
-    for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
-      if (st_.attrs[r.attributes.begin + i].name == a.name) {
-        present = true;
-        break;
-      }
-    }
-    if (present) continue;
-    // An element's attributes are contiguous: move them to the end of the
-    // array first unless they are already there.
-    if (r.attributes.count != 0 && r.attributes.begin + r.attributes.count != st_.attrs.size()) {
-      std::uint32_t begin = r.attributes.begin;
+    const attribute added{st_.strings.copy(a.name), st_.strings.copy(a.value),
+                          attribute_namespace::none};
+    if (r.attributes.count == 0) r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+    if (r.attributes.begin + r.attributes.count == st_.attrs.size()) {
+      st_.attrs.push_back(added);  // last in the array: grows in place
+      target->room = std::max(target->room, r.attributes.count + 1);
+    } else if (r.attributes.count < target->room) {
+      st_.attrs[r.attributes.begin + r.attributes.count] = added;
+    } else {
+      // An element's attributes are contiguous: move them to the end of the
+      // array, with as much room again after them.
+      const std::uint32_t begin = r.attributes.begin;
       r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
       for (std::uint32_t i = 0; i < r.attributes.count; ++i)
         st_.attrs.push_back(st_.attrs[begin + i]);
-    } else if (r.attributes.count == 0) {
-      r.attributes.begin = static_cast<std::uint32_t>(st_.attrs.size());
+      target->room = std::max<std::uint32_t>(4, r.attributes.count * 2);
+      st_.attrs.push_back(added);
+      for (std::uint32_t i = r.attributes.count + 1; i < target->room; ++i)
+        st_.attrs.push_back(attribute{});
     }
-    st_.attrs.push_back(
-        attribute{st_.strings.copy(a.name), st_.strings.copy(a.value), attribute_namespace::none});
+    merge_target_add(*target, added.name, r.attributes.count);
     ++r.attributes.count;
   }
 }
@@ -168,23 +228,16 @@ insertion_place tree_builder::appropriate_place_in(node_id target) const {
   if (foster_parenting_ && tr.ns == element_namespace::html &&
       (tr.name_tag == tag::table || tr.name_tag == tag::tbody || tr.name_tag == tag::tfoot ||
        tr.name_tag == tag::thead || tr.name_tag == tag::tr)) {
-    std::size_t last_template = open_.size(), last_table = open_.size();
-    for (std::size_t i = open_.size(); i-- > 0;) {
-      if (last_template == open_.size() && is_html(open_[i], tag::template_)) last_template = i;
-      if (last_table == open_.size() && is_html(open_[i], tag::table)) {
-        last_table = i;
-        break;  // a template below the last table no longer matters
-      }
-    }
-    if (last_template != open_.size() &&
-        (last_table == open_.size() || last_template > last_table)) {
-      place = {open_[last_template], no_node};
-    } else if (last_table == open_.size()) {
-      place = {open_[0], no_node};  // fragment case
-    } else if (rec(open_[last_table]).parent != no_node) {
-      place = {rec(open_[last_table]).parent, open_[last_table]};
+    const node_id last_template = open_.last(tag::template_);
+    const node_id last_table = open_.last(tag::table);
+    if (last_template != no_node && open_.lowest_of(last_template, last_table) == last_template) {
+      place = {last_template, no_node};
+    } else if (last_table == no_node) {
+      place = {open_.first(), no_node};  // fragment case
+    } else if (rec(last_table).parent != no_node) {
+      place = {rec(last_table).parent, last_table};
     } else {
-      place = {open_[last_table - 1], no_node};
+      place = {open_.element_above(last_table), no_node};
     }
   }
   if (is_html(place.parent, tag::template_) && rec(place.parent).kind == node_kind::element) {

@@ -53,38 +53,33 @@ bool tree_builder::adoption_agency(const tree_token& t) {
     // Step 4.6.
     if (formatting != open_.current_node()) parse_error(parse_error_code::misnested_tag);
     // Step 4.7: the furthest block is the topmost special element lower in
-    // the stack than the formatting element, the first after it by index.
+    // the stack than the formatting element.
     std::size_t formatting_index = open_.index_of(formatting);
-    std::size_t furthest_index = open_.size();
-    for (std::size_t i = formatting_index + 1; i < open_.size(); ++i) {
-      if (is_special(open_[i])) {
-        furthest_index = i;
-        break;
-      }
-    }
+    node_id furthest_block = open_.first_special_below(formatting_index);
     // Step 4.8.
-    if (furthest_index == open_.size()) {
+    if (furthest_block == no_node) {
       open_.pop_until_node(formatting);
       active_.remove(formatting);
       return true;
     }
-    node_id furthest_block = open_[furthest_index];
     // Steps 4.9, 4.10.
-    node_id common_ancestor = open_[formatting_index - 1];
+    node_id common_ancestor = open_.element_above(formatting);
     std::size_t bookmark = active_.index_of(formatting);
     // Steps 4.11 to 4.13.
     node_id last_node = furthest_block;
-    std::size_t index = furthest_index;
+    std::size_t index = open_.index_of(furthest_block);
     for (int inner = 1;; ++inner) {
-      --index;
-      node_id node = open_[index];
+      // The element above, skipping the holes that removed elements leave.
+      do --index;
+      while (open_.slot(index) == no_node);
+      node_id node = open_.slot(index);
       if (node == formatting) break;
       if (inner > 3 && active_.contains(node)) {
         if (active_.index_of(node) < bookmark) --bookmark;
         active_.remove(node);
       }
       if (!active_.contains(node)) {
-        open_.remove(node);  // `index` now names the element that was below it
+        open_.remove(node);  // its slot is a hole now
         continue;
       }
       // Step 4.13.6: replace node with a fresh element for its token.
@@ -121,8 +116,7 @@ bool tree_builder::adoption_agency(const tree_token& t) {
     active_.remove(formatting);
     active_.insert(bookmark, fresh);
     // Step 4.19.
-    open_.remove(formatting);
-    open_.insert_below(furthest_block, fresh);
+    open_.move_below(formatting, fresh, furthest_block);
   }
   return true;
 }

@@ -10,10 +10,20 @@ void tree_builder::option_popped(void* builder, node_id option) {
   static_cast<tree_builder*>(builder)->maybe_clone_option_into_selectedcontent(option);
 }
 
+// The node after n in tree order within root's subtree, or no_node.
+node_id tree_builder::next_in_subtree(node_id n, node_id root) const {
+  if (rec(n).first_child != no_node) return rec(n).first_child;
+  while (n != root && rec(n).next_sibling == no_node) n = rec(n).parent;
+  return n == root ? no_node : rec(n).next_sibling;
+}
+
 // 4.10.7: when the parser pops an option whose select shows it as the
 // selected option, that option's content is copied into the select's first
 // selectedcontent element. The selected option is the last one so far with
-// a selected attribute, else the first one.
+// a selected attribute, else the first one. Every option of a select is
+// popped in turn, so the walks here stop as soon as they can tell: one
+// without a selected attribute is not the first option once another comes
+// before it, and one with it is the last such once none follows it.
 void tree_builder::maybe_clone_option_into_selectedcontent(node_id option) {
   if (!has_selectedcontent_) return;
   node_id select = rec(option).parent;
@@ -23,28 +33,32 @@ void tree_builder::maybe_clone_option_into_selectedcontent(node_id option) {
   }
   if (select == no_node) return;
   if (doc_.attribute_value(select, "multiple") != nullptr) return;
-  node_id selectedcontent = no_node, first_option = no_node, last_selected = no_node;
-  // Walk the select's subtree in tree order.
-  node_id n = rec(select).first_child;
-  while (n != no_node) {
-    const node_record& r = rec(n);
-    if (r.kind == node_kind::element && r.ns == element_namespace::html) {
-      if (r.name_tag == tag::selectedcontent && selectedcontent == no_node) selectedcontent = n;
-      if (r.name_tag == tag::option) {
-        if (first_option == no_node) first_option = n;
-        if (doc_.attribute_value(n, "selected") != nullptr) last_selected = n;
-      }
+  auto is_option = [this](node_id n) {
+    return is_html(n, tag::option) && rec(n).kind == node_kind::element;
+  };
+  auto is_selected = [this](node_id n) { return doc_.attribute_value(n, "selected") != nullptr; };
+  if (is_selected(option)) {
+    for (node_id n = next_in_subtree(option, select); n != no_node;
+         n = next_in_subtree(n, select)) {
+      if (is_option(n) && is_selected(n)) return;  // a later one is selected
     }
-    if (r.first_child != no_node) {
-      n = r.first_child;
-      continue;
+  } else {
+    for (node_id n = rec(select).first_child; n != option; n = next_in_subtree(n, select)) {
+      if (is_option(n)) return;  // not the first option
     }
-    while (n != no_node && n != select && rec(n).next_sibling == no_node) n = rec(n).parent;
-    if (n == select || n == no_node) break;
-    n = rec(n).next_sibling;
+    for (node_id n = next_in_subtree(option, select); n != no_node;
+         n = next_in_subtree(n, select)) {
+      if (is_option(n) && is_selected(n)) return;  // another is selected
+    }
   }
-  node_id selected = last_selected != no_node ? last_selected : first_option;
-  if (selectedcontent == no_node || selected != option) return;
+  // The option is the selected one: its content goes into the first
+  // selectedcontent in tree order.
+  node_id selectedcontent = rec(select).first_child;
+  while (selectedcontent != no_node && !(is_html(selectedcontent, tag::selectedcontent) &&
+                                         rec(selectedcontent).kind == node_kind::element)) {
+    selectedcontent = next_in_subtree(selectedcontent, select);
+  }
+  if (selectedcontent == no_node) return;
   // A selectedcontent inside the option itself would receive copies of
   // itself; leave it alone.
   for (node_id a = rec(selectedcontent).parent; a != select; a = rec(a).parent) {

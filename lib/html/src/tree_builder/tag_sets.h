@@ -17,6 +17,7 @@ enum : std::uint8_t {
   implied_end_thorough = 8,  // generate all implied end tags thoroughly
   formatting = 16,        // the formatting category
   table_scope_boundary = 32,
+  passed_by_list_items = 64,  // special elements the "li", "dd" and "dt" start tags look past
 };
 
 constexpr std::array<std::uint8_t, static_cast<std::size_t>(tag::count_)> build() {
@@ -42,6 +43,7 @@ constexpr std::array<std::uint8_t, static_cast<std::size_t>(tag::count_)> build(
        tag::object, tag::template_},
       scope_boundary);
   set({tag::html, tag::table, tag::template_}, table_scope_boundary);
+  set({tag::address, tag::div, tag::p}, passed_by_list_items);
   set({tag::dd, tag::dt, tag::li, tag::optgroup, tag::option, tag::p, tag::rb, tag::rp, tag::rt,
        tag::rtc},
       implied_end | implied_end_thorough);

@@ -80,25 +80,41 @@ void tree_builder::run_loop() {
       tok_.set_cdata_allowed(cdata_allowed_);
     }
     const token& raw = tok_.next();
-    tree_token t;
-    t.kind = raw.kind;
-    t.source = &raw;
-    switch (raw.kind) {
-      case token_kind::start_tag:
-      case token_kind::end_tag:
-        t.name = raw.name;
-        t.id = lookup_tag(raw.name);
-        t.self_closing = raw.self_closing;
-        t.attributes = raw.attributes;
-        break;
-      case token_kind::doctype: t.name = raw.name; break;
-      case token_kind::comment:
-      case token_kind::characters:
-        t.data = raw.data;
-        t.may_hold_null = raw.may_hold_null;
-        break;
-      case token_kind::end_of_file: break;
-    }
+    // Each field stored once: the kind's own, and the defaults of the rest.
+    tree_token t = [&raw] {
+      switch (raw.kind) {
+        case token_kind::start_tag:
+        case token_kind::end_tag:
+          return tree_token{.kind = raw.kind,
+                            .id = lookup_tag(raw.name),
+                            .name = raw.name,
+                            .self_closing = raw.self_closing,
+                            .may_hold_null = true,
+                            .attributes = raw.attributes,
+                            .data = {},
+                            .source = &raw};
+        case token_kind::comment:
+        case token_kind::characters:
+          return tree_token{.kind = raw.kind,
+                            .id = tag::unknown,
+                            .name = {},
+                            .self_closing = false,
+                            .may_hold_null = raw.may_hold_null,
+                            .attributes = {},
+                            .data = raw.data,
+                            .source = &raw};
+        case token_kind::doctype:
+        case token_kind::end_of_file: break;
+      }
+      return tree_token{.kind = raw.kind,
+                        .id = tag::unknown,
+                        .name = raw.kind == token_kind::doctype ? raw.name : std::string_view{},
+                        .self_closing = false,
+                        .may_hold_null = true,
+                        .attributes = {},
+                        .data = {},
+                        .source = &raw};
+    }();
     if (skip_next_newline_) {
       // 13.2.6.4.7: a newline right after <pre>, <listing> or <textarea>
       // is dropped.
@@ -145,34 +161,7 @@ void tree_builder::unexpected_token(const tree_token& t) {
 }
 
 void tree_builder::check_for_unclosed_elements() {
-  for (node_id n : open_.elements()) {
-    const node_record& r = rec(n);
-    if (r.ns == element_namespace::html) {
-      switch (r.name_tag) {
-        case tag::dd:
-        case tag::dt:
-        case tag::li:
-        case tag::optgroup:
-        case tag::option:
-        case tag::p:
-        case tag::rb:
-        case tag::rp:
-        case tag::rt:
-        case tag::rtc:
-        case tag::tbody:
-        case tag::td:
-        case tag::tfoot:
-        case tag::th:
-        case tag::thead:
-        case tag::tr:
-        case tag::body:
-        case tag::html: continue;
-        default: break;
-      }
-    }
-    parse_error(parse_error_code::unclosed_element);
-    return;
-  }
+  if (!open_.all_may_stay_open()) parse_error(parse_error_code::unclosed_element);
 }
 
 bool tree_builder::use_insertion_mode_rules(const tree_token& t) const {
@@ -235,50 +224,57 @@ node_id tree_builder::adjusted_current_node() const {
   return open_.current_node();
 }
 
-// 13.2.4.1 "reset the insertion mode appropriately".
+// 13.2.4.1 "reset the insertion mode appropriately". Its walk up the stack
+// passes every element but the HTML elements its steps name, so it ends at
+// the lowest of those, or at the first element on the stack (the context
+// element in the fragment case).
 void tree_builder::reset_insertion_mode() {
-  for (std::size_t i = open_.size(); i-- > 0;) {
-    node_id node = open_[i];
-    bool last = i == 0;
-    if (last && context_ != no_node) node = context_;
-    const node_record& r = rec(node);
-    if (r.ns == element_namespace::html) {
-      switch (r.name_tag) {
-        case tag::td:
-        case tag::th:
-          if (!last) {
-            mode_ = insertion_mode::in_cell;
-            return;
-          }
-          break;
-        case tag::tr: mode_ = insertion_mode::in_row; return;
-        case tag::tbody:
-        case tag::thead:
-        case tag::tfoot: mode_ = insertion_mode::in_table_body; return;
-        case tag::caption: mode_ = insertion_mode::in_caption; return;
-        case tag::colgroup: mode_ = insertion_mode::in_column_group; return;
-        case tag::table: mode_ = insertion_mode::in_table; return;
-        case tag::template_:
-          mode_ = template_modes_.empty() ? insertion_mode::in_template : template_modes_.back();
-          return;
-        case tag::head:
-          if (!last) {
-            mode_ = insertion_mode::in_head;
-            return;
-          }
-          break;
-        case tag::body: mode_ = insertion_mode::in_body; return;
-        case tag::frameset: mode_ = insertion_mode::in_frameset; return;
-        case tag::html:
-          mode_ =
-              head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
-          return;
-        default: break;
-      }
-    }
-    if (last) {
+  node_id node = no_node;
+  for (tag t :
+       {tag::td, tag::th, tag::tr, tag::tbody, tag::thead, tag::tfoot, tag::caption, tag::colgroup,
+        tag::table, tag::template_, tag::head, tag::body, tag::frameset, tag::html}) {
+    node = open_.lowest_of(node, open_.last(t));
+  }
+  const bool last = node == no_node || open_.index_of(node) == 0;
+  if (last) {
+    if (open_.empty()) {
       mode_ = insertion_mode::in_body;
       return;
+    }
+    node = context_ != no_node ? context_ : open_.first();
+  }
+  const node_record& r = rec(node);
+  if (r.ns == element_namespace::html) {
+    switch (r.name_tag) {
+      case tag::td:
+      case tag::th:
+        if (!last) {
+          mode_ = insertion_mode::in_cell;
+          return;
+        }
+        break;
+      case tag::tr: mode_ = insertion_mode::in_row; return;
+      case tag::tbody:
+      case tag::thead:
+      case tag::tfoot: mode_ = insertion_mode::in_table_body; return;
+      case tag::caption: mode_ = insertion_mode::in_caption; return;
+      case tag::colgroup: mode_ = insertion_mode::in_column_group; return;
+      case tag::table: mode_ = insertion_mode::in_table; return;
+      case tag::template_:
+        mode_ = template_modes_.empty() ? insertion_mode::in_template : template_modes_.back();
+        return;
+      case tag::head:
+        if (!last) {
+          mode_ = insertion_mode::in_head;
+          return;
+        }
+        break;
+      case tag::body: mode_ = insertion_mode::in_body; return;
+      case tag::frameset: mode_ = insertion_mode::in_frameset; return;
+      case tag::html:
+        mode_ = head_element_ == no_node ? insertion_mode::before_head : insertion_mode::after_head;
+        return;
+      default: break;
     }
   }
   mode_ = insertion_mode::in_body;

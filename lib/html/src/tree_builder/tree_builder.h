@@ -221,6 +221,7 @@ class tree_builder {
   static void option_popped(void* builder, node_id option);  // the stack's pop hook
   void maybe_clone_option_into_selectedcontent(node_id option);
   void clone_children(node_id from, node_id to);
+  node_id next_in_subtree(node_id n, node_id root) const;
 
   // ----- which DOCTYPEs mean quirks, 13.2.6.4.1 (quirks.cpp)
   quirks_mode doctype_quirks(const token& t) const;
@@ -267,6 +268,19 @@ class tree_builder {
     bool has_non_space = false;
     const char* first_non_space = nullptr;
   } pending_table_text_;
+  // The elements the html and body start tags have added attributes to:
+  // their attribute names (an open-addressing table of each name's hash and
+  // its place among the element's attributes), and how many attributes
+  // their place in the attribute array holds.
+  struct merge_target {
+    node_id element = no_node;
+    std::vector<std::uint64_t> names;  // (hash << 32) | (place + 1); 0: empty
+    std::uint32_t count = 0;
+    std::uint32_t room = 0;
+  };
+  bool merge_target_has(const merge_target& m, std::string_view name) const;
+  void merge_target_add(merge_target& m, std::string_view name, std::uint32_t place);
+  std::vector<merge_target> merge_targets_;
   bool foster_parenting_ = false;
   bool cdata_allowed_ = false;  // what the tokenizer was last told (its default)
   bool skip_next_newline_ = false;  // after <pre>, <listing>, <textarea>

@@ -10,7 +10,7 @@ void tree_builder::after_body(tree_token& t) {
       break;
     case token_kind::comment:
       // As the last child of the first element on the stack (html).
-      insert_comment(t.data, {open_[0], no_node});
+      insert_comment(t.data, {open_.first(), no_node});
       return;
     case token_kind::doctype: parse_error(parse_error_code::unexpected_doctype); return;
     case token_kind::start_tag:

@@ -123,18 +123,27 @@ void tree_builder::foreign_content(tree_token& t) {
         break_out();
         return;
       }
-      std::size_t i = open_.size() - 1;
-      node_id node = open_[i];
+      std::size_t i = open_.slot_count() - 1;
+      node_id node = open_.slot(i);
       bool same_name = infra::ascii_case_insensitive_equal(rec(node).str, t.name);
       if (!same_name) parse_error(parse_error_code::misnested_tag);
-      while (true) {
+      // With no MathML or SVG element of that name open, the walk up the
+      // stack ends at the first HTML element. Walks that grow long have the
+      // stack count those elements by name, so that they stay short.
+      if (!same_name && !open_.may_contain_foreign(t.name)) {
+        process_in(mode_, t);
+        return;
+      }
+      for (std::size_t steps = 0;; ++steps) {
+        if (steps == 64) open_.count_foreign_elements();
         if (i == 0) return;  // fragment case
         if (same_name) {
           open_.pop_until_node(node);
           return;
         }
-        --i;
-        node = open_[i];
+        do --i;
+        while (open_.slot(i) == no_node);
+        node = open_.slot(i);
         if (is_html_element(node)) {
           process_in(mode_, t);
           return;

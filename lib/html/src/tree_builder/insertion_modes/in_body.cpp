@@ -372,21 +372,21 @@ struct tree_builder::in_body_rules {
 
   static void html_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
-    if (b.open_.count(tag::template_) != 0) return;
-    b.add_missing_attributes(b.open_[0], t.attributes);
+    if (b.open_.has(tag::template_)) return;
+    b.add_missing_attributes(b.open_.first(), t.attributes);
   }
 
   static void body_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
-    if (!second_is_body(b) || b.open_.count(tag::template_) != 0) return;
+    if (!second_is_body(b) || b.open_.has(tag::template_)) return;
     b.frameset_ok_ = false;
-    b.add_missing_attributes(b.open_[1], t.attributes);
+    b.add_missing_attributes(b.open_.second(), t.attributes);
   }
 
   static void frameset_start_tag(tree_builder& b, const tree_token& t) {
     b.parse_error(parse_error_code::unexpected_start_tag);
     if (!second_is_body(b) || !b.frameset_ok_) return;
-    b.detach(b.open_[1]);
+    b.detach(b.open_.second());
     while (b.open_.size() > 1) b.open_.pop();
     b.insert_html_element(t);
     b.mode_ = insertion_mode::in_frameset;
@@ -420,33 +420,28 @@ struct tree_builder::in_body_rules {
   }
 
   static void form_start_tag(tree_builder& b, const tree_token& t) {
-    if (b.form_element_ != no_node && b.open_.count(tag::template_) == 0) {
+    if (b.form_element_ != no_node && !b.open_.has(tag::template_)) {
       b.parse_error(parse_error_code::unexpected_start_tag);
       return;
     }
     close_p_in_button_scope(b);
     node_id form = b.insert_html_element(t);
-    if (b.open_.count(tag::template_) == 0) b.form_element_ = form;
+    if (!b.open_.has(tag::template_)) b.form_element_ = form;
   }
 
   // The rules for "li" and for "dd" and "dt" differ only in the elements
-  // they close: an open li, or an open dd or dt.
+  // they close: an open li, or an open dd or dt. Their loop walks down the
+  // stack past everything but special elements other than address, div
+  // and p, and closes the first of those if it is one of its names: so the
+  // lowest such element is the one to look at.
   static void list_item_start_tag(tree_builder& b, const tree_token& t) {
     b.frameset_ok_ = false;
-    for (std::size_t i = b.open_.size(); i-- > 0;) {
-      node_id node = b.open_[i];
+    if (node_id node = b.open_.last_special_not_passed_by_list_items(); node != no_node) {
       const node_record& r = b.rec(node);
-      const bool html = r.ns == element_namespace::html;
-      const bool closes = t.id == tag::li ? r.name_tag == tag::li
-                                          : (r.name_tag == tag::dd || r.name_tag == tag::dt);
-      if (html && closes) {
-        b.close_element(r.name_tag, r.name_tag);
-        break;
-      }
-      if (b.is_special(node) && !(html && (r.name_tag == tag::address || r.name_tag == tag::div ||
-                                           r.name_tag == tag::p))) {
-        break;
-      }
+      const bool closes = r.ns == element_namespace::html &&
+                          (t.id == tag::li ? r.name_tag == tag::li
+                                           : (r.name_tag == tag::dd || r.name_tag == tag::dt));
+      if (closes) b.close_element(r.name_tag, r.name_tag);
     }
     close_p_in_button_scope(b);
     b.insert_html_element(t);
@@ -464,7 +459,7 @@ struct tree_builder::in_body_rules {
   }
 
   static void form_end_tag(tree_builder& b) {
-    if (b.open_.count(tag::template_) != 0) {
+    if (b.open_.has(tag::template_)) {
       if (b.ignored_unless(b.open_.has_in_scope(tag::form))) return;
       b.close_element(tag::form);
       return;
@@ -579,39 +574,27 @@ struct tree_builder::in_body_rules {
     b.insert_html_element(t);
   }
 
-  // Any other end tag.
+  // Any other end tag. The walk down the stack ends at the lowest HTML
+  // element of the token's name, unless a special element is lower, which
+  // ignores the token; with none of that name open, it ends at a special
+  // element or the bottom, ignoring the token either way.
   static void any_other_end_tag(tree_builder& b, const tree_token& t) {
-    // With no open element of that name the walk down the stack can only end
-    // at a special element or the bottom, ignoring the token either way; skip
-    // it, so that stray end tags under deep nesting stay cheap.
-    if (!b.open_.may_contain(t.id, t.name)) {
+    const node_id node = b.open_.last_named(t.id, t.name);
+    if (node == no_node || b.open_.lowest_of(b.open_.last_special(), node) != node) {
       b.parse_error(parse_error_code::unexpected_end_tag);
       return;
     }
-    for (std::size_t i = b.open_.size(); i-- > 0;) {
-      node_id node = b.open_[i];
-      const node_record& r = b.rec(node);
-      bool same = r.ns == element_namespace::html &&
-                  (t.id != tag::unknown ? r.name_tag == t.id : r.str == t.name);
-      if (same) {
-        // Generate implied end tags, except for elements of this name.
-        while (b.open_.current_node() != node) {
-          const node_record& c = b.rec(b.open_.current_node());
-          if (c.ns != element_namespace::html ||
-              !tag_sets::has(c.name_tag, tag_sets::implied_end) || c.str == t.name) {
-            break;
-          }
-          b.open_.pop();
-        }
-        if (b.open_.current_node() != node) b.parse_error(parse_error_code::misnested_tag);
-        b.open_.pop_until_node(node);
-        return;
+    // Generate implied end tags, except for elements of this name.
+    while (b.open_.current_node() != node) {
+      const node_record& c = b.rec(b.open_.current_node());
+      if (c.ns != element_namespace::html || !tag_sets::has(c.name_tag, tag_sets::implied_end) ||
+          c.str == t.name) {
+        break;
       }
-      if (b.is_special(node)) {
-        b.parse_error(parse_error_code::unexpected_end_tag);
-        return;
-      }
+      b.open_.pop();
     }
+    if (b.open_.current_node() != node) b.parse_error(parse_error_code::misnested_tag);
+    b.open_.pop_until_node(node);
   }
 
   // ----- steps the rules share
@@ -631,7 +614,7 @@ struct tree_builder::in_body_rules {
   // The body and frameset start tags act on a body element second on the
   // stack; without one (the fragment case) they are ignored.
   static bool second_is_body(const tree_builder& b) {
-    return b.open_.size() >= 2 && b.is_html(b.open_[1], tag::body);
+    return b.open_.size() >= 2 && b.is_html(b.open_.second(), tag::body);
   }
   // The fragment case with a select context element, where select and
   // input start tags are ignored.

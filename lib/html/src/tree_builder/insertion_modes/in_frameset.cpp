@@ -27,7 +27,7 @@ void tree_builder::in_frameset(tree_token& t) {
       break;
     case token_kind::end_tag:
       if (t.id == tag::frameset) {
-        if (open_.current_node() == open_[0]) {
+        if (open_.current_node() == open_.first()) {
           parse_error(parse_error_code::unexpected_end_tag);  // fragment case
           return;
         }
@@ -38,7 +38,7 @@ void tree_builder::in_frameset(tree_token& t) {
       }
       break;
     case token_kind::end_of_file:
-      if (open_.current_node() != open_[0]) parse_error(parse_error_code::unclosed_element);
+      if (open_.current_node() != open_.first()) parse_error(parse_error_code::unclosed_element);
       stopped_ = true;
       return;
   }

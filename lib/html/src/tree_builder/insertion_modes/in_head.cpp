@@ -55,7 +55,7 @@ void tree_builder::in_head(tree_token& t) {
         case tag::html:
         case tag::br: break;
         case tag::template_:
-          if (open_.count(tag::template_) == 0) {
+          if (!open_.has(tag::template_)) {
             parse_error(parse_error_code::unexpected_end_tag);
             return;
           }

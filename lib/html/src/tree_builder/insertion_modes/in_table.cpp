@@ -71,7 +71,7 @@ void tree_builder::in_table(tree_token& t) {
           return;
         case tag::form:
           parse_error(parse_error_code::unexpected_start_tag);
-          if (open_.count(tag::template_) != 0 || form_element_ != no_node) return;
+          if (open_.has(tag::template_) || form_element_ != no_node) return;
           form_element_ = insert_html_element(t);
           open_.pop();
           return;

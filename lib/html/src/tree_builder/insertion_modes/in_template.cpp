@@ -44,7 +44,7 @@ void tree_builder::in_template(tree_token& t) {
       parse_error(parse_error_code::unexpected_end_tag);
       return;
     case token_kind::end_of_file:
-      if (open_.count(tag::template_) == 0) {
+      if (!open_.has(tag::template_)) {
         stopped_ = true;
         return;
       }
