@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   } else {
     page = bench_support::corpus_page();
     if (page.empty()) {
-      std::fprintf(stderr, "could not write a page with %s/issue_pages.py\n", AUTHORSIFT_BENCH_KIT_DIR);
+      std::fprintf(stderr, "could not write a page with %s/issue_pages.py\n",
+                   AUTHORSIFT_BENCH_KIT_DIR);
       return 1;
     }
   }

@@ -126,7 +126,8 @@ std::string run_url_entry(const json_value& entry) {
 
 TEST(url_conformance, data_folder_present) {
   ASSERT_TRUE(std::filesystem::is_directory(data_dir))
-      << "conformance data folder missing: " << data_dir << " (tests/data/README.md says what belongs there)";
+      << "conformance data folder missing: " << data_dir
+      << " (tests/data/README.md says what belongs there)";
 }
 
 TEST(url_conformance, urltestdata) {

@@ -120,7 +120,8 @@ TEST(judge_page, no_match_writes_nothing_and_a_failed_write_is_an_error) {
 // writes says which pages match.
 TEST(find_watched_links, realistic_generated_pages) {
   const std::filesystem::path kit = AUTHORSIFT_BENCH_KIT_DIR;
-  ASSERT_TRUE(std::filesystem::exists(kit / "issue_pages.py")) << "missing " << kit / "issue_pages.py";
+  ASSERT_TRUE(std::filesystem::exists(kit / "issue_pages.py"))
+      << "missing " << kit / "issue_pages.py";
   const auto dir =
       std::filesystem::temp_directory_path() / ("watched-corpus-" + std::to_string(::getpid()));
   const std::string command = "python3 '" + (kit / "issue_pages.py").string() +
