@@ -124,10 +124,13 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
     bool proxy_tls;  // the client expects TLS to the proxy
     std::string credentials;
     std::string cause_starts;
+    // Only the stall waits for the deadline; the others must fail before
+    // it, however loaded the machine.
+    std::chrono::milliseconds head_timeout = 30s;
   };
   const case_ cases[] = {
       {"write stalls", [](peer& p) { p.pause(5s); }, false, large_credentials,
-       "operation timed out"},
+       "operation timed out", 500ms},
       // Closed with the request's first bytes read and the rest unread: a reset.
       {"write reset", [](peer& p) { p.read_some(1); }, false, large_credentials,
        "error writing to proxy: "},
@@ -142,7 +145,7 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
   for (const case_& c : cases) {
     test_server proxy(c.proxy, std::nullopt);
     http::client_options options = through(proxy, c.proxy_tls, c.credentials);
-    options.head_timeout = 500ms;
+    options.head_timeout = c.head_timeout;
     const auto r = fetch(local(443), options);
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);
