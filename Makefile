@@ -12,7 +12,7 @@ DESTDIR ?=
 PRESET = cmake --preset $(1) -B $(2) $(CMAKE_FLAGS)
 
 .PHONY: all deps configure build run test bench clean fuzz demo \
-        install uninstall package package-test
+        install uninstall package package-test dist
 
 all: build
 
@@ -121,6 +121,11 @@ package:
 	@scripts/install-deps package
 	mandoc -Tlint -Wwarning docs/authorsift.1
 	scripts/build-deb $(PACKAGE_BUILD_DIR)
+
+# authorsift-VERSION.tar.gz here: the source release of the commit HEAD,
+# the same bytes every time (scripts/dist; the README's Releases).
+dist:
+	scripts/dist
 
 # As root: installs the package, runs /usr/bin/authorsift end to end in a
 # network namespace, checks the man page, removes the package again.

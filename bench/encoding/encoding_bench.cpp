@@ -3,7 +3,7 @@
 //   encoding_bench [--page=FILE] [benchmark flags]
 //
 // Without --page, a page is generated at start with the bench kit's
-// corpus.py --one into a temporary file.
+// issue_pages.py --one into a temporary file.
 
 #include <benchmark/benchmark.h>
 
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   page = page_path.empty() ? bench_support::corpus_page() : bench_support::read_file(page_path);
   if (page.empty()) {
     std::cerr << "no page: "
-              << (page_path.empty() ? "could not generate one with corpus.py; pass --page=FILE"
+              << (page_path.empty() ? "could not generate one with issue_pages.py; pass --page=FILE"
                                     : "cannot read " + page_path)
               << "\n";
     return 1;

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::cerr << "usage: html_parse_bench PAGE [benchmark flags]\n"
                  "  PAGE: e.g. python3 " AUTHORSIFT_BENCH_KIT_DIR
-                 "/corpus.py --one /tmp/page.html\n";
+                 "/issue_pages.py --one /tmp/page.html\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -1,6 +1,6 @@
 // Tokenizer throughput: `html_tokenizer_bench [PAGE] [benchmark flags]`.
 // PAGE defaults to a realistic issue page written by the bench kit's
-// corpus.py --one. Also times inputs that must stay near linear.
+// issue_pages.py --one. Also times inputs that must stay near linear.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   } else {
     page = bench_support::corpus_page();
     if (page.empty()) {
-      std::fprintf(stderr, "could not write a page with %s/corpus.py\n", AUTHORSIFT_BENCH_KIT_DIR);
+      std::fprintf(stderr, "could not write a page with %s/issue_pages.py\n",
+                   AUTHORSIFT_BENCH_KIT_DIR);
       return 1;
     }
   }

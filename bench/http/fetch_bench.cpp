@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
   std::string page = bench_support::corpus_page();
   if (page.empty()) {
-    std::cerr << "could not generate the page with corpus.py\n";
+    std::cerr << "could not generate the page with the kit's issue_pages.py\n";
     return 1;
   }
   // Cut to the kit's median page size, 250 KB.

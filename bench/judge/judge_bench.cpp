@@ -1,6 +1,6 @@
 // judge_bench [PAGE] [benchmark flags]
 // The page judgement on one realistic issue page (PAGE, or one made with the
-// bench kit's corpus.py): the document parse, the selection, the inner HTML
+// bench kit's issue_pages.py): the document parse, the selection, the inner HTML
 // of every selected link, and the whole judgement as the scan runs it. The
 // split benchmark times each phase of the same iteration and reports what
 // selecting and serializing cost as a share of the parse; they should stay
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     page_text = bench_support::corpus_page();
     if (page_text.empty()) {
       std::cerr << "judge_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR
-                   "/corpus.py\n";
+                   "/issue_pages.py\n";
       return 1;
     }
     // The generated page is one the judgement must find.

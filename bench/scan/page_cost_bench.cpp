@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
   std::string page = bench_support::corpus_page();
   if (page.empty()) {
     std::cerr << "page_cost_bench: could not make a page with " AUTHORSIFT_BENCH_KIT_DIR
-                 "/corpus.py\n";
+                 "/issue_pages.py\n";
     return 1;
   }
   // Cut to the kit's median page size, 250 KB.

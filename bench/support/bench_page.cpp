@@ -27,7 +27,7 @@ std::string corpus_page() {
   const int fd = ::mkstemp(path);
   if (fd < 0) return {};
   ::close(fd);
-  std::string script = std::string(AUTHORSIFT_BENCH_KIT_DIR) + "/corpus.py";
+  std::string script = std::string(AUTHORSIFT_BENCH_KIT_DIR) + "/issue_pages.py";
   std::string python = "python3", one = "--one", file = path;
   std::vector<char*> argv = {python.data(), script.data(), one.data(), file.data(), nullptr};
   posix_spawn_file_actions_t actions;

@@ -9,7 +9,7 @@ namespace bench_support {
 std::string read_file(const std::string& path);
 
 // One realistic issue page (about 300 KB, one matching link) from the
-// kit's `corpus.py --one`, run without a shell into a private temporary
+// kit's `issue_pages.py --one`, run without a shell into a private temporary
 // file that is removed again. Empty when python3 or the kit is missing.
 std::string corpus_page();
 

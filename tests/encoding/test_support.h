@@ -27,7 +27,7 @@ inline std::string read_data_file(std::string const& name) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "Encoding Standard data file missing: " << path
-                  << " (AUTHORSIFT_TESTDATA_DIR must point at the shared testdata folder)";
+                  << " (tests/data/README.md says what belongs there)";
     return {};
   }
   std::ostringstream s;

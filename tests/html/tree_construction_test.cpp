@@ -146,9 +146,8 @@ std::vector<std::string> dat_files() {
 }
 
 TEST(tree_construction_data, present) {
-  ASSERT_TRUE(fs::is_directory(data_dir))
-      << "html5lib tree-construction data missing: " << data_dir
-      << " (expected ../shared/testdata/html5lib-tests beside the checkout)";
+  ASSERT_TRUE(fs::is_directory(data_dir)) << "html5lib tree-construction data missing: " << data_dir
+                                          << " (tests/data/README.md says what belongs there)";
   std::size_t cases = 0;
   for (const std::string& file : dat_files()) cases += read_cases(data_dir / file, file).size();
   EXPECT_GT(cases, 1700u);

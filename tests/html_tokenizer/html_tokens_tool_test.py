@@ -37,7 +37,7 @@ def main():
     tool, testdata = sys.argv[1:]
     suite = os.path.join(testdata, "html5lib-tests", "tokenizer")
     if not os.path.isdir(suite):
-        sys.exit("tokenizer test data missing: %s (html5lib-tests belongs in ../shared/testdata)" % suite)
+        sys.exit("tokenizer test data missing: %s (tests/data/README.md says what belongs there)" % suite)
     runs = failures = 0
     with tempfile.TemporaryDirectory(prefix="html-tokens-") as tmp:
         for name in FILES:

@@ -246,7 +246,7 @@ class tokenizer_suite : public testing::TestWithParam<std::string> {};
 TEST_P(tokenizer_suite, every_case_in_every_initial_state) {
   const fs::path file = suite_dir / GetParam();
   ASSERT_TRUE(fs::exists(file)) << "tokenizer test data missing: " << file
-                                << " (html5lib-tests belongs in ../shared/testdata)";
+                                << " (tests/data/README.md says what belongs there)";
   std::ifstream in(file, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(html5lib, tokenizer_suite, testing::ValuesIn(suite_file
 // Every file of the suite is in the list above, so none is skipped unseen.
 TEST(tokenizer_suite_files, all_listed) {
   ASSERT_TRUE(fs::is_directory(suite_dir)) << "tokenizer test data missing: " << suite_dir
-                                           << " (html5lib-tests belongs in ../shared/testdata)";
+                                           << " (tests/data/README.md says what belongs there)";
   std::set<std::string> found;
   for (const auto& entry : fs::directory_iterator(suite_dir))
     if (entry.path().extension() == ".test") found.insert(entry.path().filename().string());

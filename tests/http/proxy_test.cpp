@@ -127,10 +127,13 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
     std::string credentials;
     std::string cause_starts;  // after the step and the proxy's name, if any
     const char* step;          // the step the proxy is named in, if any
+    // Only the stall waits for the deadline; the others must fail before
+    // it, however loaded the machine.
+    std::chrono::milliseconds head_timeout = 30s;
   };
   const case_ cases[] = {
       {"write stalls", [](peer& p) { p.pause(5s); }, false, large_credentials,
-       "operation timed out: opening a tunnel to localhost:443 through the proxy", nullptr},
+       "operation timed out: opening a tunnel to localhost:443 through the proxy", nullptr, 500ms},
       // Closed with the request's first bytes read and the rest unread: a reset.
       {"write reset", [](peer& p) { p.read_some(1); }, false, large_credentials,
        "error writing to proxy: ", "opening a tunnel to localhost:443 through"},
@@ -146,7 +149,7 @@ TEST(http_tunnel, the_connection_to_the_proxy_failing_at_each_step) {
   for (const case_& c : cases) {
     test_server proxy(c.proxy, std::nullopt);
     http::client_options options = through(proxy, c.proxy_tls, c.credentials);
-    options.head_timeout = 500ms;
+    options.head_timeout = c.head_timeout;
     const auto r = fetch(local(443), options);
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(r.error().phase, http::failure_phase::request);

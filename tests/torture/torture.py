@@ -87,9 +87,7 @@ PLANNED_ERROR = ("error sending request for url (%s): connection closed before m
 
 
 def kit_generator():
-    kit = os.environ.get("AUTHORSIFT_BENCH_KIT_DIR",
-                         os.path.join(ROOT, "..", "shared", "bench"))
-    path = os.path.join(kit, "corpus.py")
+    path = os.path.join(ROOT, "bench", "scan_kit", "issue_pages.py")
     if not os.path.exists(path):
         sys.exit("torture: the benchmark kit's page generator is missing: %s" % path)
     import importlib.util

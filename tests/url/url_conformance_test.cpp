@@ -35,7 +35,7 @@ json_value load(const std::string& name) {
   const auto text = test_json::read_file(path);
   if (!text) {
     ADD_FAILURE() << "conformance data missing: cannot read " << path
-                  << " (AUTHORSIFT_TESTDATA_DIR must hold url/" << name << ")";
+                  << " (tests/data/README.md says what belongs there)";
     return {};
   }
   auto parsed = test_json::parse_json(*text);
@@ -126,7 +126,8 @@ std::string run_url_entry(const json_value& entry) {
 
 TEST(url_conformance, data_folder_present) {
   ASSERT_TRUE(std::filesystem::is_directory(data_dir))
-      << "conformance data folder missing: " << data_dir << " (set AUTHORSIFT_TESTDATA_DIR)";
+      << "conformance data folder missing: " << data_dir
+      << " (tests/data/README.md says what belongs there)";
 }
 
 TEST(url_conformance, urltestdata) {

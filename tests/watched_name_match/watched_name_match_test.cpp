@@ -120,10 +120,11 @@ TEST(judge_page, no_match_writes_nothing_and_a_failed_write_is_an_error) {
 // writes says which pages match.
 TEST(find_watched_links, realistic_generated_pages) {
   const std::filesystem::path kit = AUTHORSIFT_BENCH_KIT_DIR;
-  ASSERT_TRUE(std::filesystem::exists(kit / "corpus.py")) << "missing " << kit / "corpus.py";
+  ASSERT_TRUE(std::filesystem::exists(kit / "issue_pages.py"))
+      << "missing " << kit / "issue_pages.py";
   const auto dir =
       std::filesystem::temp_directory_path() / ("watched-corpus-" + std::to_string(::getpid()));
-  const std::string command = "python3 '" + (kit / "corpus.py").string() +
+  const std::string command = "python3 '" + (kit / "issue_pages.py").string() +
                               "' --first 2078 --count 3 '" + dir.string() + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 

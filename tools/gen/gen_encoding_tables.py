@@ -27,7 +27,7 @@ import sys
 from generated_output import take_check_flag, write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "testdata", "encoding"))
+DEFAULT_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "data", "encoding"))
 DEFAULT_OUT = os.path.normpath(os.path.join(HERE, "..", "..", "lib", "encoding", "generated"))
 
 SINGLE_BYTE_INDEX = {
