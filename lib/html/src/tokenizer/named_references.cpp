@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "infra/infra.h"
@@ -41,9 +42,34 @@ const entry* whole_name_match(const char* first, const char* last) noexcept {
   return nullptr;
 }
 
+// The four references pages write far more than any other, whole, as their
+// entries in the table: found once, when the program starts.
+struct common_reference {
+  const entry* lt = whole_name_match("lt;", "lt;" + 3);
+  const entry* gt = whole_name_match("gt;", "gt;" + 3);
+  const entry* amp = whole_name_match("amp;", "amp;" + 4);
+  const entry* quot = whole_name_match("quot;", "quot;" + 5);
+};
+const common_reference common;
+
+// One of the four at `first`, or nullptr: a compare of four bytes or five
+// each, where the search hashes the name and compares it again.
+const entry* common_match(const char* first, const char* last) noexcept {
+  if (last - first < 5) return nullptr;  // near the end: the search copes
+  if (std::memcmp(first + 1, "t;", 2) == 0) {
+    if (first[0] == 'l') return common.lt;
+    if (first[0] == 'g') return common.gt;
+    return nullptr;
+  }
+  if (std::memcmp(first, "amp;", 4) == 0) return common.amp;
+  if (std::memcmp(first, "quot;", 5) == 0) return common.quot;
+  return nullptr;
+}
+
 }  // namespace
 
 const entry* longest_prefix_match(const char* first, const char* last) noexcept {
+  if (const entry* e = common_match(first, last)) return e;
   // Narrow the sorted range one character at a time. Within [lo, hi) every
   // name shares the first `depth` characters with the input, and the one
   // that is exactly that long (if any) sorts first.

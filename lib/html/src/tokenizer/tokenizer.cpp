@@ -167,7 +167,10 @@ void tokenizer::impl::clear_name_table() {
   names_seen_count_ = 0;
 }
 
-void tokenizer::impl::add_slot() { slots_.emplace_back(); }
+void tokenizer::impl::add_slot() {
+  slots_.emplace_back();
+  attribute_ = nullptr;  // the slots may have moved; start_attribute() points it anew
+}
 
 void tokenizer::impl::check_duplicate_in_table() {
   // Many attributes: keep duplicate checks linear overall.
@@ -176,7 +179,7 @@ void tokenizer::impl::check_duplicate_in_table() {
   if (insert_name(previous)) {
     names_seen_count_ = attribute_count_;
   } else {
-    current_attribute().dropped = true;
+    attribute_dropped_ = true;
     parse_error(error::duplicate_attribute);
   }
 }
@@ -217,10 +220,7 @@ void tokenizer::impl::emit_tag() {
   } else {
     out_.kind = token_kind::start_tag;
     out_.self_closing = self_closing_;
-    // Only the last slot can be a dropped duplicate: start_attribute()
-    // takes a dropped slot over for the attribute after it.
-    std::size_t kept = attribute_count_;
-    if (kept != 0 && slots_[kept - 1].dropped) --kept;
+    const std::size_t kept = attribute_count_ - (attribute_dropped_ ? 1 : 0);
     if (attributes_out_.size() < kept) attributes_out_.resize(kept);
     for (std::size_t i = 0; i != kept; ++i)
       attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};
