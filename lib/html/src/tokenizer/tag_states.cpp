@@ -53,6 +53,30 @@ template <typename Class>
   return first;
 }
 
+// The same for names, which are mostly lower-case letters and "-" ("div",
+// "class", "aria-label", "data-view-component"): a chunk at a time finds
+// the first other byte, and only that one is looked up in `plain`; a plain
+// one (a digit, ":") goes on from the byte after it. The last bytes of the
+// input, too few for a chunk, go four at a time.
+template <typename Class>
+[[gnu::always_inline]] inline const char* skip_name(const char* first, const char* last,
+                                                    const Class& plain) noexcept {
+  namespace scan = infra::byte_scan;
+  while (last - first >= scan::chunk_size) {
+    const scan::chunk bytes = scan::chunk::load(first);
+    const scan::byte_mask other =
+        bytes.outside_ascii_range<'a', 'z'>() & ~bytes.equal_to_any<'-'>();
+    if (other == 0) {
+      first += scan::chunk_size;
+      continue;
+    }
+    first += scan::first_set(other);
+    if (!plain(*first)) return first;
+    ++first;
+  }
+  return skip(first, last, plain);
+}
+
 }  // namespace
 
 void tokenizer::impl::run_tag_states() {
@@ -138,7 +162,7 @@ void tokenizer::impl::run_tag_states() {
 
       case state::attribute_name: {  // 13.2.5.33
         attribute_slot& attribute = current_attribute();
-        const char* stop = skip(pos_, end_, plain_attribute_name_byte);
+        const char* stop = skip_name(pos_, end_, plain_attribute_name_byte);
         if (stop != pos_) attribute.name.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
@@ -147,13 +171,14 @@ void tokenizer::impl::run_tag_states() {
           break;
         }
         const char c = *pos_;
-        if (is_tab_lf_ff_space(c) || c == '/' || c == '>') {
-          check_duplicate_attribute();
-          state_ = state::after_attribute_name;
-        } else if (c == '=') {
+        // "=" first: nearly every name ends there.
+        if (c == '=') {
           check_duplicate_attribute();  // a duplicate is an error at the "="
           ++pos_;
           state_ = state::before_attribute_value;
+        } else if (is_tab_lf_ff_space(c) || c == '/' || c == '>') {
+          check_duplicate_attribute();
+          state_ = state::after_attribute_name;
         } else if (infra::is_ascii_upper_alpha(c)) {
           attribute.name.append_copy(infra::to_ascii_lower(c));
           ++pos_;
