@@ -220,8 +220,8 @@ void tokenizer::impl::run_tag_states() {
       case state::attribute_value_double_quoted:    // 13.2.5.36
       case state::attribute_value_single_quoted: {  // 13.2.5.37
         const bool double_quoted = state_ == state::attribute_value_double_quoted;
-        const char* stop = double_quoted ? find_first_of<'"', '&', '\0'>(pos_, end_)
-                                         : find_first_of<'\'', '&', '\0'>(pos_, end_);
+        const char* stop = double_quoted ? find_first_of_pair_or<'"', '&', '\0'>(pos_, end_)
+                                         : find_first_of_pair_or<'\'', '&', '\0'>(pos_, end_);
         attribute_slot& attribute = current_attribute();
         if (stop != pos_) attribute.value.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
