@@ -116,6 +116,7 @@ void tokenizer::impl::run_tag_states() {
       }
 
       case state::tag_name: {  // 13.2.5.8
+      tag_name:  // end tag open comes here directly
         const char* stop = skip(pos_, end_, plain_tag_name_byte);
         if (stop != pos_) tag_name_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
@@ -144,7 +145,10 @@ void tokenizer::impl::run_tag_states() {
 
       case state::before_attribute_name: {  // 13.2.5.32
       before_attribute_name:  // the states after a value come back here directly
-        while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
+        // Mostly a name starts straight away: its first letter is tested
+        // first, which spares the white space loop and the tests after it.
+        if (at_eof() || !infra::is_ascii_lower_alpha(*pos_))
+          while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof() || *pos_ == '/' || *pos_ == '>') {
           state_ = state::after_attribute_name;
         } else if (*pos_ == '=') {
@@ -195,7 +199,10 @@ void tokenizer::impl::run_tag_states() {
       }
 
       case state::before_attribute_value:  // 13.2.5.35
-        while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
+        // Mostly the quote follows the "=" straight away: tested first, as
+        // in the before attribute name state.
+        if (at_eof() || *pos_ != '"')
+          while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof()) {
           state_ = state::attribute_value_unquoted;
         } else if (*pos_ == '"') {
@@ -284,6 +291,7 @@ void tokenizer::impl::run_tag_states() {
         if (infra::is_ascii_alpha(c)) {
           create_tag(true);
           state_ = state::tag_name;
+          goto tag_name;  // the name, without a dispatch
         } else if (c == '>') {
           parse_error(error::missing_end_tag_name);
           ++pos_;
