@@ -209,11 +209,11 @@ void tokenizer::impl::emit_tag() {
   // The fields a tag token has; the other kinds' fields are left as they
   // were (token.h: each is meaningful only for its kinds).
   out_.name = tag_name_.view();
-  out_.self_closing = false;
-  out_.attributes = {};
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.
     out_.kind = token_kind::end_tag;
+    out_.self_closing = false;
+    out_.attributes = {};
     // Errors at the ">" just consumed.
     if (attribute_count_ != 0) parse_error(error::end_tag_with_attributes, pos_ - 1);
     if (self_closing_) parse_error(error::end_tag_with_trailing_solidus, pos_ - 1);
