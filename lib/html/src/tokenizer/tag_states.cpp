@@ -126,13 +126,13 @@ void tokenizer::impl::run_tag_states() {
           break;
         }
         const char c = *pos_++;
-        if (is_tab_lf_ff_space(c)) {
+        if (c == '>') {  // first: most tags have no attributes
+          state_ = state::data;
+          emit_tag();
+        } else if (is_tab_lf_ff_space(c)) {
           state_ = state::before_attribute_name;
         } else if (c == '/') {
           state_ = state::self_closing_start_tag;
-        } else if (c == '>') {
-          state_ = state::data;
-          emit_tag();
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character, pos_ - 1);
           tag_name_.append_copy(replacement_character);
