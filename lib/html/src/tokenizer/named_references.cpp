@@ -42,13 +42,18 @@ const entry* whole_name_match(const char* first, const char* last) noexcept {
   return nullptr;
 }
 
+const entry* whole_name(std::string_view name) noexcept {
+  return whole_name_match(name.data(), name.data() + name.size());
+}
+
 // The four references pages write far more than any other, whole, as their
-// entries in the table: found once, when the program starts.
+// entries in the table: found once, when the program starts (until then
+// common_match finds none, and the search finds them).
 struct common_reference {
-  const entry* lt = whole_name_match("lt;", "lt;" + 3);
-  const entry* gt = whole_name_match("gt;", "gt;" + 3);
-  const entry* amp = whole_name_match("amp;", "amp;" + 4);
-  const entry* quot = whole_name_match("quot;", "quot;" + 5);
+  const entry* lt = whole_name("lt;");
+  const entry* gt = whole_name("gt;");
+  const entry* amp = whole_name("amp;");
+  const entry* quot = whole_name("quot;");
 };
 const common_reference common;
 

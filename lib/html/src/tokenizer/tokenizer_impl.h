@@ -352,7 +352,7 @@ struct tokenizer::impl {
   [[gnu::noinline]] void check_duplicate_in_table();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
-  tokenization::attribute_slot& current_attribute() noexcept { return *attribute_; }
+  tokenization::attribute_slot& current_attribute() const noexcept { return *attribute_; }
 
   // Comments and DOCTYPEs.
   void create_comment() { comment_.clear(); }
