@@ -163,6 +163,44 @@ TEST(tokenizer, duplicate_attributes_keep_the_first_and_count_an_error) {
   EXPECT_EQ(t.error_count(), 4u);
 }
 
+TEST(tokenizer, attribute_names_of_every_length_end_where_they_should) {
+  // Names are searched a chunk of sixteen bytes at a time for what is not a
+  // lower-case letter or "-", and byte by byte in the last bytes of the
+  // input: names shorter and longer than a chunk or two, holding the bytes
+  // the chunk search stops at but the name keeps (digits, ":", "_",
+  // non-ASCII, upper case), followed by each way out of a name, near and
+  // at the end of the input.
+  const std::string alphabet = "ab-c1:d_e\xC3\xA9Zfgh";
+  for (std::size_t n = 1; n != 40; ++n) {
+    std::string name, lower;
+    for (std::size_t i = 0; i != n; ++i) {
+      const char c = alphabet[i % alphabet.size()];
+      name += c;
+      lower += c == 'Z' ? 'z' : c;
+    }
+    const struct {
+      std::string after;
+      strings tokens;
+      std::size_t errors;
+    } cases[] = {
+        {"=v>", {"S:p " + lower + "=v"}, 0},
+        {" x>", {"S:p " + lower + "= x="}, 0},
+        {"/>", {"S:p " + lower + "="}, 0},
+        {">", {"S:p " + lower + "="}, 0},
+        {">" + std::string(40, 't'), {"S:p " + lower + "=", "T:" + std::string(40, 't')}, 0},
+        {"", {}, 1},  // the end of the input in a tag: no token, and an error
+    };
+    for (const auto& c : cases) {
+      const std::string input = "<p " + name + c.after;
+      EXPECT_EQ(tokens_of(input), c.tokens) << input;
+      html::tokenizer t(input);
+      while (t.next().kind != token_kind::end_of_file) {
+      }
+      EXPECT_EQ(t.error_count(), c.errors) << input;
+    }
+  }
+}
+
 TEST(tokenizer, end_tags_carry_no_attributes) {
   html::tokenizer t("</a b=c />");
   const html::token& e = t.next();

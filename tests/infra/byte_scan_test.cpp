@@ -39,6 +39,10 @@ void every_byte_at_every_place(const char* form) {
       const Chunk c = Chunk::load(bytes.data());
       EXPECT_EQ((c.template equal_to_any<'<', '&', '\0'>()),
                 reference(bytes, [](unsigned char b) { return b == '<' || b == '&' || b == 0; }));
+      EXPECT_EQ((c.template equal_to_pair_or_any<'"', '&', '\0'>()),
+                reference(bytes, [](unsigned char b) { return b == '"' || b == '&' || b == 0; }));
+      EXPECT_EQ((c.template equal_to_pair_or_any<'\'', '&'>()),
+                reference(bytes, [](unsigned char b) { return b == '\'' || b == '&'; }));
       EXPECT_EQ((c.template equal_to_any<'\xFF'>()),
                 reference(bytes, [](unsigned char b) { return b == 0xFF; }));
       EXPECT_EQ(c.non_ascii(), reference(bytes, [](unsigned char b) { return b >= 0x80; }));

@@ -66,7 +66,7 @@ void tokenizer::impl::run_character_reference_states() {
         if (!ends_in_semicolon) parse_error(error::missing_semicolon_after_character_reference);
         flush_consumed_as_reference_copy(match->value);
         state_ = return_state_;
-        break;
+        return;  // the return state is in another family: no dispatch to find that out
       }
 
       case state::ambiguous_ampersand: {  // 13.2.5.74

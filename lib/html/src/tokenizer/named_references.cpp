@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "infra/infra.h"
@@ -41,9 +42,39 @@ const entry* whole_name_match(const char* first, const char* last) noexcept {
   return nullptr;
 }
 
+const entry* whole_name(std::string_view name) noexcept {
+  return whole_name_match(name.data(), name.data() + name.size());
+}
+
+// The four references pages write far more than any other, whole, as their
+// entries in the table: found once, when the program starts (until then
+// common_match finds none, and the search finds them).
+struct common_reference {
+  const entry* lt = whole_name("lt;");
+  const entry* gt = whole_name("gt;");
+  const entry* amp = whole_name("amp;");
+  const entry* quot = whole_name("quot;");
+};
+const common_reference common;
+
+// One of the four at `first`, or nullptr: a compare of four bytes or five
+// each, where the search hashes the name and compares it again.
+const entry* common_match(const char* first, const char* last) noexcept {
+  if (last - first < 5) return nullptr;  // near the end: the search copes
+  if (std::memcmp(first + 1, "t;", 2) == 0) {
+    if (first[0] == 'l') return common.lt;
+    if (first[0] == 'g') return common.gt;
+    return nullptr;
+  }
+  if (std::memcmp(first, "amp;", 4) == 0) return common.amp;
+  if (std::memcmp(first, "quot;", 5) == 0) return common.quot;
+  return nullptr;
+}
+
 }  // namespace
 
 const entry* longest_prefix_match(const char* first, const char* last) noexcept {
+  if (const entry* e = common_match(first, last)) return e;
   // Narrow the sorted range one character at a time. Within [lo, hi) every
   // name shares the first `depth` characters with the input, and the one
   // that is exactly that long (if any) sorts first.

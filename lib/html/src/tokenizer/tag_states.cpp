@@ -53,6 +53,30 @@ template <typename Class>
   return first;
 }
 
+// The same for names, which are mostly lower-case letters and "-" ("div",
+// "class", "aria-label", "data-view-component"): a chunk at a time finds
+// the first other byte, and only that one is looked up in `plain`; a plain
+// one (a digit, ":") goes on from the byte after it. The last bytes of the
+// input, too few for a chunk, go four at a time.
+template <typename Class>
+[[gnu::always_inline]] inline const char* skip_name(const char* first, const char* last,
+                                                    const Class& plain) noexcept {
+  namespace scan = infra::byte_scan;
+  while (last - first >= scan::chunk_size) {
+    const scan::chunk bytes = scan::chunk::load(first);
+    const scan::byte_mask other =
+        bytes.outside_ascii_range<'a', 'z'>() & ~bytes.equal_to_any<'-'>();
+    if (other == 0) {
+      first += scan::chunk_size;
+      continue;
+    }
+    first += scan::first_set(other);
+    if (!plain(*first)) return first;
+    ++first;
+  }
+  return skip(first, last, plain);
+}
+
 }  // namespace
 
 void tokenizer::impl::run_tag_states() {
@@ -92,6 +116,7 @@ void tokenizer::impl::run_tag_states() {
       }
 
       case state::tag_name: {  // 13.2.5.8
+      tag_name:  // end tag open comes here directly
         const char* stop = skip(pos_, end_, plain_tag_name_byte);
         if (stop != pos_) tag_name_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
@@ -101,13 +126,13 @@ void tokenizer::impl::run_tag_states() {
           break;
         }
         const char c = *pos_++;
-        if (is_tab_lf_ff_space(c)) {
+        if (c == '>') {  // first: most tags have no attributes
+          state_ = state::data;
+          emit_tag();
+        } else if (is_tab_lf_ff_space(c)) {
           state_ = state::before_attribute_name;
         } else if (c == '/') {
           state_ = state::self_closing_start_tag;
-        } else if (c == '>') {
-          state_ = state::data;
-          emit_tag();
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character, pos_ - 1);
           tag_name_.append_copy(replacement_character);
@@ -120,7 +145,10 @@ void tokenizer::impl::run_tag_states() {
 
       case state::before_attribute_name: {  // 13.2.5.32
       before_attribute_name:  // the states after a value come back here directly
-        while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
+        // Mostly a name starts straight away: its first letter is tested
+        // first, which spares the white space loop and the tests after it.
+        if (at_eof() || !infra::is_ascii_lower_alpha(*pos_))
+          while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof() || *pos_ == '/' || *pos_ == '>') {
           state_ = state::after_attribute_name;
         } else if (*pos_ == '=') {
@@ -138,7 +166,7 @@ void tokenizer::impl::run_tag_states() {
 
       case state::attribute_name: {  // 13.2.5.33
         attribute_slot& attribute = current_attribute();
-        const char* stop = skip(pos_, end_, plain_attribute_name_byte);
+        const char* stop = skip_name(pos_, end_, plain_attribute_name_byte);
         if (stop != pos_) attribute.name.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
@@ -147,13 +175,14 @@ void tokenizer::impl::run_tag_states() {
           break;
         }
         const char c = *pos_;
-        if (is_tab_lf_ff_space(c) || c == '/' || c == '>') {
-          check_duplicate_attribute();
-          state_ = state::after_attribute_name;
-        } else if (c == '=') {
+        // "=" first: nearly every name ends there.
+        if (c == '=') {
           check_duplicate_attribute();  // a duplicate is an error at the "="
           ++pos_;
           state_ = state::before_attribute_value;
+        } else if (is_tab_lf_ff_space(c) || c == '/' || c == '>') {
+          check_duplicate_attribute();
+          state_ = state::after_attribute_name;
         } else if (infra::is_ascii_upper_alpha(c)) {
           attribute.name.append_copy(infra::to_ascii_lower(c));
           ++pos_;
@@ -170,7 +199,10 @@ void tokenizer::impl::run_tag_states() {
       }
 
       case state::before_attribute_value:  // 13.2.5.35
-        while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
+        // Mostly the quote follows the "=" straight away: tested first, as
+        // in the before attribute name state.
+        if (at_eof() || *pos_ != '"')
+          while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof()) {
           state_ = state::attribute_value_unquoted;
         } else if (*pos_ == '"') {
@@ -195,8 +227,8 @@ void tokenizer::impl::run_tag_states() {
       case state::attribute_value_double_quoted:    // 13.2.5.36
       case state::attribute_value_single_quoted: {  // 13.2.5.37
         const bool double_quoted = state_ == state::attribute_value_double_quoted;
-        const char* stop = double_quoted ? find_first_of<'"', '&', '\0'>(pos_, end_)
-                                         : find_first_of<'\'', '&', '\0'>(pos_, end_);
+        const char* stop = double_quoted ? find_first_of_pair_or<'"', '&', '\0'>(pos_, end_)
+                                         : find_first_of_pair_or<'\'', '&', '\0'>(pos_, end_);
         attribute_slot& attribute = current_attribute();
         if (stop != pos_) attribute.value.append_input(pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
@@ -259,6 +291,7 @@ void tokenizer::impl::run_tag_states() {
         if (infra::is_ascii_alpha(c)) {
           create_tag(true);
           state_ = state::tag_name;
+          goto tag_name;  // the name, without a dispatch
         } else if (c == '>') {
           parse_error(error::missing_end_tag_name);
           ++pos_;

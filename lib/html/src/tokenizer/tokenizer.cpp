@@ -167,7 +167,10 @@ void tokenizer::impl::clear_name_table() {
   names_seen_count_ = 0;
 }
 
-void tokenizer::impl::add_slot() { slots_.emplace_back(); }
+void tokenizer::impl::add_slot() {
+  slots_.emplace_back();
+  attribute_ = nullptr;  // the slots may have moved; start_attribute() points it anew
+}
 
 void tokenizer::impl::check_duplicate_in_table() {
   // Many attributes: keep duplicate checks linear overall.
@@ -176,7 +179,7 @@ void tokenizer::impl::check_duplicate_in_table() {
   if (insert_name(previous)) {
     names_seen_count_ = attribute_count_;
   } else {
-    current_attribute().dropped = true;
+    attribute_dropped_ = true;
     parse_error(error::duplicate_attribute);
   }
 }
@@ -206,21 +209,18 @@ void tokenizer::impl::emit_tag() {
   // The fields a tag token has; the other kinds' fields are left as they
   // were (token.h: each is meaningful only for its kinds).
   out_.name = tag_name_.view();
-  out_.self_closing = false;
-  out_.attributes = {};
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.
     out_.kind = token_kind::end_tag;
+    out_.self_closing = false;
+    out_.attributes = {};
     // Errors at the ">" just consumed.
     if (attribute_count_ != 0) parse_error(error::end_tag_with_attributes, pos_ - 1);
     if (self_closing_) parse_error(error::end_tag_with_trailing_solidus, pos_ - 1);
   } else {
     out_.kind = token_kind::start_tag;
     out_.self_closing = self_closing_;
-    // Only the last slot can be a dropped duplicate: start_attribute()
-    // takes a dropped slot over for the attribute after it.
-    std::size_t kept = attribute_count_;
-    if (kept != 0 && slots_[kept - 1].dropped) --kept;
+    const std::size_t kept = attribute_count_ - (attribute_dropped_ ? 1 : 0);
     if (attributes_out_.size() < kept) attributes_out_.resize(kept);
     for (std::size_t i = 0; i != kept; ++i)
       attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};

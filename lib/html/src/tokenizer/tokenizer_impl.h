@@ -258,7 +258,6 @@ inline bool same_name(std::string_view a, std::string_view b) noexcept {
 struct attribute_slot {
   text_run name;
   text_run value;
-  bool dropped = false;  // a duplicate name: parsed, then left off the token
 };
 
 }  // namespace tokenization
@@ -307,20 +306,23 @@ struct tokenizer::impl {
     self_closing_ = false;
     tag_name_.clear();
     attribute_count_ = 0;
+    attribute_dropped_ = false;
     if (names_seen_count_ != 0) [[unlikely]]
       clear_name_table();
   }
   // After a tag with many attributes (see name_table_).
   [[gnu::noinline]] void clear_name_table();
   void start_attribute() {
-    // A dropped duplicate's slot is taken over by the next attribute.
-    if (attribute_count_ != 0 && slots_[attribute_count_ - 1].dropped) --attribute_count_;
-    if (attribute_count_ == slots_.size()) [[unlikely]]
-      add_slot();
-    tokenization::attribute_slot& slot = slots_[attribute_count_++];
-    slot.name.clear();
-    slot.value.clear();
-    slot.dropped = false;
+    if (attribute_dropped_) [[unlikely]] {
+      // A dropped duplicate's slot is taken over by the next attribute.
+      attribute_dropped_ = false;
+    } else {
+      if (attribute_count_ == slots_.size()) [[unlikely]]
+        add_slot();
+      attribute_ = slots_.data() + attribute_count_++;
+    }
+    attribute_->name.clear();
+    attribute_->value.clear();
   }
   // Slots are kept across tags: only a tag with more attributes than any
   // before it adds one.
@@ -337,11 +339,10 @@ struct tokenizer::impl {
       check_duplicate_in_table();
       return;
     }
-    tokenization::attribute_slot& current = current_attribute();
-    const std::string_view name = current.name.view();
+    const std::string_view name = attribute_->name.view();
     for (std::size_t i = 0; i != previous; ++i) {
       if (tokenization::same_name(slots_[i].name.view(), name)) {
-        current.dropped = true;
+        attribute_dropped_ = true;
         parse_error(tokenization::error::duplicate_attribute);
         return;
       }
@@ -351,9 +352,7 @@ struct tokenizer::impl {
   [[gnu::noinline]] void check_duplicate_in_table();
   void emit_tag();
   bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
-  tokenization::attribute_slot& current_attribute() noexcept {
-    return slots_[attribute_count_ - 1];
-  }
+  tokenization::attribute_slot& current_attribute() const noexcept { return *attribute_; }
 
   // Comments and DOCTYPEs.
   void create_comment() { comment_.clear(); }
@@ -423,6 +422,11 @@ struct tokenizer::impl {
   // (current_attribute()) is only held while no attribute is started.
   std::vector<tokenization::attribute_slot> slots_;
   std::size_t attribute_count_ = 0;
+  // The attribute being built, slots_[attribute_count_ - 1]; dropped when
+  // its name repeats an earlier one's, and then parsed and left off the
+  // token. Only the last can be: the next attribute takes its slot over.
+  tokenization::attribute_slot* attribute_ = nullptr;
+  bool attribute_dropped_ = false;
   // The start tag's attributes as handed out: its first entries, as many
   // as the tag keeps (the vector only grows).
   std::vector<attribute_token> attributes_out_;

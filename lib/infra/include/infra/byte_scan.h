@@ -50,6 +50,13 @@ class chunk {
   byte_mask equal_to_any() const noexcept {
     return where([](unsigned char b) { return ((b == static_cast<unsigned char>(Bytes)) || ...); });
   }
+  // The same as equal_to_any<A, B, Bytes...>, for A and B a single bit
+  // apart ('"' and '&', "'" and '&'), which the SSE2 form tests together.
+  template <char A, char B, char... Bytes>
+  byte_mask equal_to_pair_or_any() const noexcept {
+    static_assert(std::has_single_bit(static_cast<unsigned char>(A ^ B)), "a single bit apart");
+    return equal_to_any<A, B, Bytes...>();
+  }
   // The bytes from 0x80 up: no ASCII.
   byte_mask non_ascii() const noexcept {
     return where([](unsigned char b) { return b >= 0x80; });
@@ -91,6 +98,17 @@ class chunk {
   template <char... Bytes>
   byte_mask equal_to_any() const noexcept {
     __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(Bytes)))), ...);
+    return mask_of(hits);
+  }
+  // A and B a single bit apart are one byte with that bit set: one OR and
+  // one compare for the two, where equal_to_any takes two compares and an OR.
+  template <char A, char B, char... Bytes>
+  byte_mask equal_to_pair_or_any() const noexcept {
+    constexpr auto apart = static_cast<unsigned char>(A ^ B);
+    static_assert(std::has_single_bit(apart), "a single bit apart");
+    __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(bytes_, _mm_set1_epi8(static_cast<char>(apart))),
+                                  _mm_set1_epi8(static_cast<char>(A | apart)));
     ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(Bytes)))), ...);
     return mask_of(hits);
   }
