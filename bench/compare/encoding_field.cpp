@@ -40,6 +40,7 @@
 
 #include "bench_page.h"
 #include "encoding/encoding.h"
+#include "encoding_index.h"
 #include "infra/infra.h"
 
 namespace {
@@ -51,17 +52,9 @@ std::map<std::uint32_t, char32_t> read_index(const std::string& path) {
     std::fprintf(stderr, "encoding_field: cannot read %s\n", path.c_str());
     std::exit(1);
   }
-  std::map<std::uint32_t, char32_t> index;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::uint32_t pointer = 0;
-    std::string cp;
-    if (fields >> pointer >> cp)
-      index[pointer] = static_cast<char32_t>(std::stoul(cp, nullptr, 16));
-  }
-  return index;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return encoding_index::parse(text.str());
 }
 
 std::string utf8(char32_t cp) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "encoding_index.h"
 #include "show_bytes.h"
 
 namespace encoding_test {
@@ -37,17 +38,8 @@ inline std::string read_data_file(std::string const& name) {
 
 // An index file: pointer -> code point.
 inline std::map<std::uint32_t, char32_t> read_index(std::string const& stem) {
-  std::map<std::uint32_t, char32_t> entries;
-  std::istringstream lines(read_data_file("index-" + stem + ".txt"));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::uint32_t pointer = 0;
-    std::string code_point;
-    if (fields >> pointer >> code_point)
-      entries[pointer] = static_cast<char32_t>(std::stoul(code_point, nullptr, 16));
-  }
+  std::map<std::uint32_t, char32_t> entries =
+      encoding_index::parse(read_data_file("index-" + stem + ".txt"));
   if (entries.empty()) ADD_FAILURE() << "index " << stem << " has no entries";
   return entries;
 }
