@@ -91,9 +91,9 @@ def kit_generator():
     if not os.path.exists(path):
         sys.exit("torture: the benchmark kit's page generator is missing: %s" % path)
     import importlib.util
-    spec = importlib.util.spec_from_file_location("kit_corpus", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader_spec = importlib.util.spec_from_file_location("kit_corpus", path)
+    module = importlib.util.module_from_spec(loader_spec)
+    loader_spec.loader.exec_module(module)
     return module
 
 
