@@ -20,20 +20,17 @@
 // bytes, and four bytes with a fixed last two, counted when a decoder
 // accepts one that is ill-formed or rejects one that is well-formed.
 #include <iconv.h>
-#include <time.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,25 +44,17 @@ namespace {
 
 // pointer -> code point, from an index file of the Encoding Standard.
 std::map<std::uint32_t, char32_t> read_index(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
+  const std::string text = bench_support::read_file(path);
+  if (text.empty()) {
     std::fprintf(stderr, "encoding_field: cannot read %s\n", path.c_str());
     std::exit(1);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return encoding_index::parse(text.str());
+  return encoding_index::parse(text);
 }
 
 std::string utf8(char32_t cp) {
   char out[4];
   return {out, infra::encode_utf8(cp, out)};
-}
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // A decoder: bytes to UTF-8 in a buffer of its own (valid until its next
@@ -144,7 +133,7 @@ std::vector<double> speeds(const std::vector<contender>& field, const std::strin
   for (int round = 0; round < 7; ++round) {
     for (std::size_t i = 0; i < field.size(); ++i) {
       int runs = 0;
-      const double start = cpu_seconds();
+      const double start = bench_support::cpu_seconds();
       double elapsed = 0;
       do {
         if (!field[i].decode(input)) {
@@ -152,7 +141,7 @@ std::vector<double> speeds(const std::vector<contender>& field, const std::strin
           std::exit(1);
         }
         ++runs;
-        elapsed = cpu_seconds() - start;
+        elapsed = bench_support::cpu_seconds() - start;
       } while (elapsed < 0.1);
       best[i] = std::max(best[i], static_cast<double>(input.size()) * runs / elapsed / 1e6);
     }

@@ -9,10 +9,10 @@
 // turns. lib/html parses with the scripting flag off, as Gumbo does (it
 // has no flag: noscript content is markup to it).
 #include <gumbo.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,12 +20,6 @@
 #include "html/html.h"
 
 namespace {
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::size_t ours(const std::string& page) {
   const auto document = html::parse_document(page, {.scripting = false});
@@ -85,9 +79,9 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 7; ++round) {
     for (auto& c : field) {
       std::size_t elements = 0;
-      const double start = cpu_seconds();
+      const double start = bench_support::cpu_seconds();
       for (const auto& page : pages) elements += c.parse(page);
-      const double elapsed = cpu_seconds() - start;
+      const double elapsed = bench_support::cpu_seconds() - start;
       c.best_mb_per_s = std::max(c.best_mb_per_s, static_cast<double>(bytes) / elapsed / 1e6);
       c.elements = elements;
     }

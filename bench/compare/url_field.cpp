@@ -7,7 +7,6 @@
 // The page's links are the href of every a element, resolved against the
 // page's own address as a browser resolves them. Best of seven rounds of
 // CPU time, each parsing every input once; bases are parsed beforehand.
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,12 +21,6 @@
 
 namespace {
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct input {
   std::string text;
   const url::url_record* base;
@@ -38,13 +31,13 @@ double ns_per_url(const std::vector<input>& inputs, std::size_t& parsed) {
   double best = 1e30;
   for (int round = 0; round < 7; ++round) {
     std::size_t count = 0;
-    const double start = cpu_seconds();
+    const double start = bench_support::cpu_seconds();
     double elapsed = 0;
     do {
       parsed = 0;
       for (const auto& in : inputs) parsed += url::parse(in.text, in.base).has_value();
       count += inputs.size();
-      elapsed = cpu_seconds() - start;
+      elapsed = bench_support::cpu_seconds() - start;
     } while (elapsed < 0.1);
     best = std::min(best, elapsed * 1e9 / static_cast<double>(count));
   }

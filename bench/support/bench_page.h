@@ -1,4 +1,5 @@
-// The page the benchmarks measure: the bench kit's realistic issue page.
+// The page the benchmarks measure (the bench kit's realistic issue page), and
+// the clock the side-by-side programs time with.
 #pragma once
 
 #include <string>
@@ -12,5 +13,8 @@ std::string read_file(const std::string& path);
 // kit's `issue_pages.py --one`, run without a shell into a private temporary
 // file that is removed again. Empty when python3 or the kit is missing.
 std::string corpus_page();
+
+// CPU time of this process, in seconds (CLOCK_PROCESS_CPUTIME_ID).
+double cpu_seconds();
 
 }  // namespace bench_support

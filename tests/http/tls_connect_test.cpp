@@ -96,9 +96,6 @@ TEST(http_client_hello, sni_for_names_only_and_no_alpn) {
   }
 }
 
-// The trust store is read once per process; verification is not. A server
-// whose certificate turns into one from a root nobody trusts fails the next
-// fetch, after fetches that passed, in the same process.
 // What the load of a trust store met, in the words a failed verification
 // shows beneath it: the variable that named the path, and why OpenSSL took
 // no certificate from it.
@@ -152,6 +149,9 @@ TEST(http_trust_store, a_store_that_did_not_load_says_why) {
   ::unsetenv("SSL_CERT_DIR");
 }
 
+// The trust store is read once per process; verification is not. A server
+// whose certificate turns into one from a root nobody trusts fails the next
+// fetch, after fetches that passed, in the same process.
 TEST(http_trust_store, shared_store_still_verifies_every_connection) {
   auto& certs = certificates();
   test_server server(answer_every_request(http_response(200, "page")), certs.localhost);

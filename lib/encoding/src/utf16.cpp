@@ -30,7 +30,6 @@ char32_t unit_at(const unsigned char* p) noexcept {
   return BigEndian ? (char32_t{p[0]} << 8) | p[1] : (char32_t{p[1]} << 8) | p[0];
 }
 
-constexpr bool is_surrogate(char32_t unit) noexcept { return unit - 0xD800 < 0x800; }
 constexpr bool is_trail_surrogate(char32_t unit) noexcept { return unit - 0xDC00 < 0x400; }
 
 // The UTF-8 of a code unit that is no surrogate, with no branch on its
@@ -74,7 +73,7 @@ void decode(bytes_view in, utf8_sink& out) {
   const auto decode_unit = [&] {
     char32_t const unit = unit_at<BigEndian>(p);
     p += 2;
-    if (!is_surrogate(unit)) {
+    if (!infra::is_surrogate(unit)) {
       w = put_bmp(w, unit);  // step 8
     } else if (unit >= 0xDC00) {
       w = put(w, infra::replacement_character);  // step 7: a trail with no lead
@@ -89,7 +88,7 @@ void decode(bytes_view in, utf8_sink& out) {
   };
 
   while (p < end) {
-    const unsigned char* const block_end = p + 2 * std::min(block_units, (end - p) / 2);
+    const unsigned char* const block_end = p + std::min(2 * block_units, end - p);
     // Three bytes at most a unit, and four more at most: the four-byte
     // store's spill, or a pair whose trail lies past the block.
     out.reserve(3 * static_cast<std::size_t>(block_end - p) / 2 + 4);

@@ -46,9 +46,9 @@ std::string peer_words(std::string_view doing, peer_role role, std::string_view 
 step_failure with_peer(step_failure failed, std::string_view doing, peer_role role,
                        std::string_view host, std::optional<std::uint16_t> port) {
   if (failed.timed_out) {
-    error step(error_code::at_peer);
-    step.words = peer_words(doing, role, host, port);
-    return step_failure{error(error_code::operation_timed_out, std::move(step)), true};
+    return step_failure{error(error_code::operation_timed_out,
+                              error(error_code::at_peer, peer_words(doing, role, host, port))),
+                        true};
   }
   return step_failure{
       error(error_code::at_peer, peer_words(doing, role, host, port), std::move(failed.cause))};

@@ -13,15 +13,15 @@ namespace {
 // Why verification failed; when no issuer was found and the trust store
 // had not loaded, that is said beneath it.
 error verification_failure(long verify) {
-  error why(X509_verify_cert_error_string(verify));
+  std::string why = X509_verify_cert_error_string(verify);
   const bool no_issuer = verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
                          verify == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
                          verify == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE ||
                          verify == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
                          verify == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN;
   const std::optional<std::string>& not_loaded = process_trust_store_not_loaded();
-  if (!no_issuer || !not_loaded) return why;
-  return error(why.words, error(error_code::trust_store_not_loaded, error(*not_loaded)));
+  if (!no_issuer || !not_loaded) return error(std::move(why));
+  return error(std::move(why), error(error_code::trust_store_not_loaded, error(*not_loaded)));
 }
 
 }  // namespace

@@ -57,11 +57,9 @@ queued_errors drain_error_queue() {
 
 // The variable that named a trust-store path and the path, or OpenSSL's
 // built-in path when the variable is unset: "SSL_CERT_FILE=/etc/ca.pem".
-std::string named_path(const char* variable, const char* built_in) {
-  if (const char* value = std::getenv(variable); value != nullptr) {
-    return std::string(variable) + "=" + value;
-  }
-  return std::string("OpenSSL's default ") + built_in;
+std::string named_path(const char* variable, std::string_view shown) {
+  if (std::getenv(variable) != nullptr) return std::string(variable) + "=" + std::string(shown);
+  return "OpenSSL's default " + std::string(shown);
 }
 
 std::string errno_text(int number) { return std::strerror(number); }
@@ -146,15 +144,13 @@ std::expected<std::optional<std::string>, error> load_default_verify_paths(X509_
   if (certificates_in(store) != 0) return std::nullopt;
   const char* file = std::getenv(X509_get_default_cert_file_env());
   if (file == nullptr) file = X509_get_default_cert_file();
-  std::string why = named_path(X509_get_default_cert_file_env(), X509_get_default_cert_file()) +
-                    ": " + why_bundle_not_loaded(file, file_errors.first);
+  std::string why = named_path(X509_get_default_cert_file_env(), file) + ": " +
+                    why_bundle_not_loaded(file, file_errors.first);
   const char* folders = std::getenv(X509_get_default_cert_dir_env());
   if (folders == nullptr) folders = X509_get_default_cert_dir();
   if (auto unusable = why_folders_not_usable(folders)) {
     why += "; ";
-    why += std::getenv(X509_get_default_cert_dir_env()) != nullptr
-               ? std::string(X509_get_default_cert_dir_env()) + "=" + *unusable
-               : "OpenSSL's default " + *unusable;
+    why += named_path(X509_get_default_cert_dir_env(), *unusable);
   }
   return why;
 }

@@ -266,8 +266,11 @@ void test_server::run() {
     }
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      std::lock_guard lock(mutex_);
-      busy_ = false;
+      {
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+      }
+      wake_.notify_all();
       continue;
     }
     current_fd_ = fd;

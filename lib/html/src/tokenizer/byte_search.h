@@ -1,5 +1,6 @@
 // Skipping runs of ordinary bytes sixteen at a time: the first byte of
-// [first, last) equal to one of Bytes, or last.
+// [first, last) that a chunk test passes (one of Bytes, or either of a pair
+// or one of Bytes), or last.
 #pragma once
 
 #include "infra/byte_scan.h"

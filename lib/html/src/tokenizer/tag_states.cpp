@@ -146,7 +146,7 @@ void tokenizer::impl::run_tag_states() {
       case state::before_attribute_name: {  // 13.2.5.32
       before_attribute_name:  // the states after a value come back here directly
         // Mostly a name starts straight away: its first letter is tested
-        // first, which spares the white space loop and the tests after it.
+        // first, which spares the white space loop.
         if (at_eof() || !infra::is_ascii_lower_alpha(*pos_))
           while (!at_eof() && is_tab_lf_ff_space(*pos_)) ++pos_;
         if (at_eof() || *pos_ == '/' || *pos_ == '>') {

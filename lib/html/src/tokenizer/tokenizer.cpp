@@ -167,10 +167,7 @@ void tokenizer::impl::clear_name_table() {
   names_seen_count_ = 0;
 }
 
-void tokenizer::impl::add_slot() {
-  slots_.emplace_back();
-  attribute_ = nullptr;  // the slots may have moved; start_attribute() points it anew
-}
+void tokenizer::impl::add_slot() { slots_.emplace_back(); }
 
 void tokenizer::impl::check_duplicate_in_table() {
   // Many attributes: keep duplicate checks linear overall.

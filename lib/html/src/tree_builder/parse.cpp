@@ -19,7 +19,6 @@ std::expected<document, parse_error> parse_document(std::string_view text,
   if (text.size() > max_input) return std::unexpected(parse_error::input_too_large);
   try {
     document doc;
-    detail::tree_access::of(doc).scripting = options.scripting;
     {
       tree_builder builder(doc, without_bom(text), options.scripting, &options.on_error);
       builder.run_document();
@@ -37,7 +36,6 @@ std::expected<document, parse_error> parse_fragment(std::string_view text,
   if (text.size() > max_input) return std::unexpected(parse_error::input_too_large);
   try {
     document doc;
-    detail::tree_access::of(doc).scripting = options.scripting;
     // A fragment is a string (13.2.8, as innerHTML hands it over), not bytes
     // being decoded: a leading U+FEFF is content, and skipping it would lose
     // it from markup whose text starts with one.

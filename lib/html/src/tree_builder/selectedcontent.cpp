@@ -37,19 +37,13 @@ void tree_builder::maybe_clone_option_into_selectedcontent(node_id option) {
     return is_html(n, tag::option) && rec(n).kind == node_kind::element;
   };
   auto is_selected = [this](node_id n) { return doc_.attribute_value(n, "selected") != nullptr; };
-  if (is_selected(option)) {
-    for (node_id n = next_in_subtree(option, select); n != no_node;
-         n = next_in_subtree(n, select)) {
-      if (is_option(n) && is_selected(n)) return;  // a later one is selected
-    }
-  } else {
+  if (!is_selected(option)) {
     for (node_id n = rec(select).first_child; n != option; n = next_in_subtree(n, select)) {
       if (is_option(n)) return;  // not the first option
     }
-    for (node_id n = next_in_subtree(option, select); n != no_node;
-         n = next_in_subtree(n, select)) {
-      if (is_option(n) && is_selected(n)) return;  // another is selected
-    }
+  }
+  for (node_id n = next_in_subtree(option, select); n != no_node; n = next_in_subtree(n, select)) {
+    if (is_option(n) && is_selected(n)) return;  // a later one is selected
   }
   // The option is the selected one: its content goes into the first
   // selectedcontent in tree order.

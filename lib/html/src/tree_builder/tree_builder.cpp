@@ -15,6 +15,7 @@ tree_builder::tree_builder(document& doc, std::string_view input, bool scripting
       open_(st_.nodes),
       active_(st_.nodes, st_.attrs),
       scripting_(scripting) {
+  st_.scripting = scripting;  // the document remembers how it was parsed (serializing noscript)
   tok_.set_error_sink(on_error);
   open_.on_pop(tag::option, &tree_builder::option_popped, this);
   reporting_errors_ = tok_.reports_errors();

@@ -236,7 +236,6 @@ class tree_builder {
   bool current_node_is(tag t) const {
     return is_html(open_.current_node(), t);
   }  // an HTML element t
-  bool is_special(node_id n) const { return tag_sets::is_special(rec(n).ns, rec(n).name_tag); }
   bool is_mathml_text_integration_point(node_id n) const {
     return tag_sets::is_mathml_text_integration_point(rec(n).ns, rec(n).name_tag);
   }

@@ -122,6 +122,7 @@ struct error {
       : kind(c), cause(std::make_shared<const error>(std::move(beneath))) {}
   // Words reported by what lies beneath the client (errno's, OpenSSL's).
   explicit error(std::string reported_words) : words(std::move(reported_words)) {}
+  error(error_code c, std::string own_words) : kind(c), words(std::move(own_words)) {}
   error(error_code c, std::string own_words, error beneath)
       : kind(c),
         words(std::move(own_words)),

@@ -1,7 +1,8 @@
 // Scanning bytes a chunk at a time, the one layer under every wide byte
 // search of these libraries: the UTF-8 validator, the URL parser's input
-// check, the single-byte decoders, the HTML tokenizer's searches and its
-// input stream checks. A chunk is sixteen bytes; a test of a chunk gives a
+// check, the single-byte decoders, the UTF-16 decoders' runs of ASCII, the
+// HTML tokenizer's searches, its newline normalisation and its input stream
+// checks. A chunk is sixteen bytes; a test of a chunk gives a
 // mask with bit i set where byte i passes, so the first byte that passes is
 // first_set(mask), and the masks of two chunks make one of 32 bits.
 //
