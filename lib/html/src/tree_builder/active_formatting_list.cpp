@@ -4,24 +4,25 @@
 #include <algorithm>
 #include <string_view>
 
+#include "tree_builder/fnv1a.h"
+
 namespace html {
 
 namespace {
+// The bytes of s, then a separator no UTF-8 byte equals.
 std::uint64_t mix(std::uint64_t h, std::string_view s) {
-  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return (h ^ 0xff) * 0x100000001b3ull;
+  return fnv1a::step(fnv1a::over(h, s), 0xff);
 }
 }  // namespace
 
 // Order-independent over the attributes, as the comparison is.
 std::uint64_t active_formatting_list::element_signature(node_id n) const {
   const node_record& r = nodes_[n];
-  std::uint64_t h = mix(0xcbf29ce484222325ull ^ static_cast<std::uint64_t>(r.ns), r.str);
+  std::uint64_t h = mix(fnv1a::offset_basis ^ static_cast<std::uint64_t>(r.ns), r.str);
   std::uint64_t attributes = 0;
   for (std::uint32_t i = 0; i < r.attributes.count; ++i) {
     const attribute& a = attrs_[r.attributes.begin + i];
-    attributes +=
-        mix(mix(0xcbf29ce484222325ull + static_cast<std::uint64_t>(a.ns), a.name), a.value);
+    attributes += mix(mix(fnv1a::offset_basis + static_cast<std::uint64_t>(a.ns), a.name), a.value);
   }
   return (h ^ (attributes * 0x9e3779b97f4a7c15ull) ^ r.attributes.count) | 1;
 }

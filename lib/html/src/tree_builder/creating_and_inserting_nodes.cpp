@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tree_builder/fnv1a.h"
 #include "tree_builder/tree_builder.h"
 
 namespace html {
@@ -85,9 +86,7 @@ node_id tree_builder::clone_element(node_id original) {
 
 namespace {
 std::uint32_t name_hash(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+  return static_cast<std::uint32_t>(fnv1a::over(fnv1a::offset_basis, s));
 }
 }  // namespace
 

@@ -23,6 +23,7 @@
 
 #include "html/html.h"
 #include "tree/node_store.h"
+#include "tree_builder/fnv1a.h"
 #include "tree_builder/tag_sets.h"
 
 namespace html {
@@ -285,10 +286,10 @@ class open_element_stack {
     if (kinds & kind_may_stay_open) ++may_stay_open_;
   }
   static std::uint64_t lowercase_hash(std::string_view name) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
+    std::uint64_t h = fnv1a::offset_basis;
     for (char c : name) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+      h = fnv1a::step(h, static_cast<unsigned char>(c));
     }
     return h;
   }
