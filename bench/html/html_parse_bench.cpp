@@ -4,6 +4,7 @@
 // each, whose time per byte must stay flat.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
@@ -17,24 +18,29 @@ namespace {
 
 std::string page_text;
 
-// Bytes of the heap in use now: blocks from the arenas and mapped ones.
-std::size_t heap_bytes_in_use() {
+// Bytes in use now: the heap's allocated blocks, and mappings made other
+// than by the heap (the tree maps its largest blocks itself). The process's
+// mapped size, less the heap's main arena, counts glibc's mapped blocks and
+// the tree's own once each.
+std::size_t memory_in_use() {
   const struct mallinfo2 heap = mallinfo2();
-  return heap.uordblks + heap.hblkhd;
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return heap.uordblks + pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - heap.arena;
 }
 
 void parse_and_count(benchmark::State& state, const std::string& input) {
-  // The tree's memory, once and outside the timing: what more the heap
+  // The tree's memory, once and outside the timing: what more the process
   // holds while the document lives (its nodes, attributes and strings).
   std::size_t memory = 0;
   {
-    const std::size_t before = heap_bytes_in_use();
+    const std::size_t before = memory_in_use();
     auto doc = html::parse_document(input);
     if (!doc) {
       state.SkipWithError("parse failed");
       return;
     }
-    memory = heap_bytes_in_use() - before;
+    memory = memory_in_use() - before;
   }
   std::size_t nodes = 0;
   for (auto _ : state) {

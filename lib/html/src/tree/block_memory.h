@@ -1,15 +1,17 @@
-// Memory for one document's tree, in a few large blocks from the C
-// allocator. A scan parses one page after another, each tree about as large
-// as the last: the blocks a released tree gives back are the ones the next
-// tree is built in, already mapped and warm. Fresh kernel mappings per tree
-// (even prefaulted ones) cost a page-table walk and a zeroed page for every
-// 4 KiB, made and torn down again for every document; measured on a scan of
-// 956 pages that was a quarter of the program's CPU time. A program that
-// parses many pages does well to tell glibc to keep blocks of this size in
-// its heap (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD) rather than map and unmap
-// each one.
+// Memory for one document's tree, in a few large blocks. A scan parses one
+// page after another, each tree about as large as the last: the blocks a
+// released tree gives back are the ones the next tree is built in, already
+// mapped and warm. Fresh kernel mappings per tree (even prefaulted ones)
+// cost a page-table walk and a zeroed page for every 4 KiB, made and torn
+// down again for every document; measured on a scan of 956 pages that was a
+// quarter of the program's CPU time. Blocks of a page's size come from the C
+// allocator, and a program that parses many pages does well to tell glibc to
+// keep them in its heap (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD) rather than map
+// and unmap each one. Blocks past `large` are this file's own: glibc would
+// map each afresh and copy it to grow it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -18,15 +20,25 @@
 
 namespace html {
 
-// malloc, realloc and free of blocks whose sizes are rounded up to whole
-// pages; the arrays and the string arena take the whole rounded size as
-// their capacity. allocate and reallocate return nullptr on failure;
-// contents are not zeroed.
+// Blocks for the arrays and the string arena, which take a block's whole
+// size as their capacity. Blocks up to `large` bytes come from the C
+// allocator, rounded up to whole pages. Larger ones, which only very large
+// documents need, are mapped directly, in whole huge pages, advised to be
+// backed by them where the system allows: a huge page is faulted in and
+// translated once per 2 MiB rather than once per 4 KiB, and a mapping grows
+// by moving its page tables (mremap), not by copying its bytes. A released
+// tree's mappings are kept for the next tree's (see block_memory.cpp), so a
+// block may come larger than asked for. allocate and reallocate return a
+// null block on failure; contents are not zeroed.
 namespace block_memory {
-std::size_t round_to_pages(std::size_t bytes);
-void* allocate(std::size_t bytes);
-void* reallocate(void* block, std::size_t new_bytes);  // may move the block
-void release(void* block);
+constexpr std::size_t large = std::size_t{2} << 20;
+struct block {
+  void* bytes = nullptr;
+  std::size_t size = 0;
+};
+block allocate(std::size_t bytes);
+block reallocate(block b, std::size_t bytes);  // may move the block
+void release(block b);
 }  // namespace block_memory
 
 // A growable array of trivially copyable records in one block.
@@ -41,13 +53,15 @@ class block_array {
   block_array(block_array&& o) noexcept
       : data_(std::exchange(o.data_, nullptr)),
         size_(std::exchange(o.size_, 0)),
-        capacity_(std::exchange(o.capacity_, 0)) {}
+        capacity_(std::exchange(o.capacity_, 0)),
+        block_size_(std::exchange(o.block_size_, 0)) {}
   block_array& operator=(block_array&& o) noexcept {
     if (this != &o) {
       release();
       data_ = std::exchange(o.data_, nullptr);
       size_ = std::exchange(o.size_, 0);
       capacity_ = std::exchange(o.capacity_, 0);
+      block_size_ = std::exchange(o.block_size_, 0);
     }
     return *this;
   }
@@ -55,12 +69,21 @@ class block_array {
 
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
-    std::size_t bytes = block_memory::round_to_pages(n * sizeof(T));
-    void* p =
-        data_ == nullptr ? block_memory::allocate(bytes) : block_memory::reallocate(data_, bytes);
-    if (p == nullptr) throw std::bad_alloc();
-    data_ = static_cast<T*>(p);
-    capacity_ = bytes / sizeof(T);
+    const block_memory::block b =
+        data_ == nullptr ? block_memory::allocate(n * sizeof(T))
+                         : block_memory::reallocate({data_, block_size_}, n * sizeof(T));
+    if (b.bytes == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(b.bytes);
+    block_size_ = b.size;
+    capacity_ = b.size / sizeof(T);
+  }
+
+  // n copies of value, in place of what the array held.
+  void assign(std::size_t n, const T& value) {
+    size_ = 0;
+    reserve(n);
+    std::fill_n(data_, n, value);
+    size_ = n;
   }
 
   T& push_back(const T& value) {
@@ -95,13 +118,14 @@ class block_array {
 
  private:
   void release() {
-    if (data_ != nullptr) block_memory::release(data_);
+    if (data_ != nullptr) block_memory::release({data_, block_size_});
     data_ = nullptr;
-    size_ = capacity_ = 0;
+    size_ = capacity_ = block_size_ = 0;
   }
   T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t block_size_ = 0;  // data_'s block: capacity_ records and what is left over
 };
 
 }  // namespace html

@@ -55,7 +55,7 @@ class string_arena {
   string_arena(const string_arena&) = delete;
   string_arena& operator=(const string_arena&) = delete;
   ~string_arena() {
-    for (char* block : blocks_) block_memory::release(block);
+    for (const block_memory::block& b : blocks_) block_memory::release(b);
   }
   // Size of the first block, from what the caller expects to store.
   void expect(std::size_t bytes) {
@@ -88,19 +88,18 @@ class string_arena {
     std::size_t size = next_block_;
     if (next_block_ < max_block) next_block_ *= 2;
     if (size < n) size = n;
-    size = block_memory::round_to_pages(size);
     // Room for the entry first: a block allocated and then not recorded,
     // because recording it ran out of memory, would never be released.
     if (blocks_.size() == blocks_.capacity())
       blocks_.reserve(blocks_.empty() ? 8 : blocks_.capacity() * 2);
-    char* p = static_cast<char*>(block_memory::allocate(size));
-    if (p == nullptr) throw std::bad_alloc();
-    blocks_.push_back(p);
-    cursor_ = p;
-    left_ = size;
+    const block_memory::block b = block_memory::allocate(size);
+    if (b.bytes == nullptr) throw std::bad_alloc();
+    blocks_.push_back(b);
+    cursor_ = static_cast<char*>(b.bytes);
+    left_ = b.size;
   }
   static constexpr std::size_t max_block = std::size_t{1} << 20;
-  std::vector<char*> blocks_;
+  std::vector<block_memory::block> blocks_;
   char* cursor_ = nullptr;
   std::size_t left_ = 0;
   std::size_t next_block_ = 4096;
