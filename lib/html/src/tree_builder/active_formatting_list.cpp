@@ -32,7 +32,7 @@ void active_formatting_list::sign_entries_named(tag t) {
   for (entry& e : entries_) {
     if (e.element != no_node && e.signature == 0 && nodes_[e.element].name_tag == t) {
       e.signature = element_signature(e.element);
-      ++signature_counts_[e.signature];
+      signature_counts_.add(e.signature);
     }
   }
 }
@@ -73,7 +73,7 @@ void active_formatting_list::add(std::size_t index, node_id element, std::uint64
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), entry{element, signature});
   mark(element);
   ++name_counts_[static_cast<std::size_t>(nodes_[element].name_tag)];
-  if (signature != 0) ++signature_counts_[signature];
+  if (signature != 0) signature_counts_.add(signature);
 }
 
 void active_formatting_list::erase(std::size_t index) {
@@ -82,11 +82,7 @@ void active_formatting_list::erase(std::size_t index) {
   if (e.element == no_node) return;
   listed_[e.element] = 0;
   --name_counts_[static_cast<std::size_t>(nodes_[e.element].name_tag)];
-  if (e.signature == 0) return;
-  if (auto it = signature_counts_.find(e.signature);
-      it != signature_counts_.end() && --it->second == 0) {
-    signature_counts_.erase(it);
-  }
+  if (e.signature != 0) signature_counts_.remove(e.signature);
 }
 
 std::size_t active_formatting_list::index_of(node_id n) const {
@@ -107,11 +103,7 @@ void active_formatting_list::push(node_id element) {
   const auto name = static_cast<std::size_t>(nodes_[element].name_tag);
   if (name_counts_[name] >= 3 && !signed_[name]) sign_entries_named(nodes_[element].name_tag);
   const std::uint64_t signature = signed_[name] ? element_signature(element) : 0;
-  bool may_have_three = false;
-  if (name_counts_[name] >= 3) {
-    auto counted = signature_counts_.find(signature);
-    may_have_three = counted != signature_counts_.end() && counted->second >= 3;
-  }
+  const bool may_have_three = name_counts_[name] >= 3 && signature_counts_.count(signature) >= 3;
   for (std::size_t i = may_have_three ? entries_.size() : 0; i-- > 0;) {
     node_id e = entries_[i].element;
     if (e == no_node) break;

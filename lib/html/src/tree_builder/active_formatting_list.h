@@ -12,11 +12,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "html/html.h"
 #include "tree/node_store.h"
+#include "tree_builder/hash_counts.h"
 
 namespace html {
 
@@ -75,8 +75,7 @@ class active_formatting_list {
   const block_array<attribute>& attrs_;
   std::vector<entry> entries_;
   std::vector<std::uint8_t> listed_;  // per node id: in the list
-  std::unordered_map<std::uint64_t, std::uint32_t>
-      signature_counts_;  // signed entries per signature
+  hash_counts signature_counts_;  // signed entries per signature
   // The clause needs three equal entries, so it cannot apply while fewer
   // than three entries share a name: elements are signed (their attributes
   // hashed) only once three of their name stood in the list at once. A

@@ -52,7 +52,7 @@ void open_element_stack::unlink_unknown(node_id n, std::string_view local_name) 
 }
 
 void open_element_stack::count_foreign(std::string_view local_name) {
-  ++foreign_counts_[lowercase_hash(local_name)];
+  foreign_counts_.add(lowercase_hash(local_name));
 }
 
 void open_element_stack::count_foreign_elements() {
@@ -64,8 +64,7 @@ void open_element_stack::count_foreign_elements() {
 }
 
 void open_element_stack::uncount_foreign(std::string_view local_name) {
-  auto it = foreign_counts_.find(lowercase_hash(local_name));
-  if (--it->second == 0) foreign_counts_.erase(it);
+  foreign_counts_.remove(lowercase_hash(local_name));
 }
 
 void open_element_stack::unlink_anywhere(node_id n) {

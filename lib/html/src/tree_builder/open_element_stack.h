@@ -24,6 +24,7 @@
 #include "html/html.h"
 #include "tree/node_store.h"
 #include "tree_builder/fnv1a.h"
+#include "tree_builder/hash_counts.h"
 #include "tree_builder/tag_sets.h"
 
 namespace html {
@@ -84,7 +85,7 @@ class open_element_stack {
   // name only from the first call of count_foreign_elements() on (the
   // first time such a walk grows long), and says "may" until then.
   bool may_contain_foreign(std::string_view lowercase_name) const {
-    return !counting_foreign_ || foreign_counts_.contains(lowercase_hash(lowercase_name));
+    return !counting_foreign_ || foreign_counts_.count(lowercase_hash(lowercase_name)) != 0;
   }
   void count_foreign_elements();
   // The lowest special element (13.2.4.2), and the lowest one that is not an
@@ -320,7 +321,7 @@ class open_element_stack {
   std::array<node_id, static_cast<std::size_t>(tag::count_)> last_ = make_last();
   std::unordered_map<std::string_view, node_id> unknown_last_;  // and per other local name
   // Open MathML and SVG elements per hash of their local name in lowercase.
-  std::unordered_map<std::uint64_t, std::uint32_t> foreign_counts_;
+  hash_counts foreign_counts_;
   bool counting_foreign_ = false;
   // The open special elements, scope boundaries and special elements other
   // than address, div and p, in stack order.
