@@ -191,14 +191,18 @@ bool tokenizer::impl::insert_name(std::size_t index) {
     for (std::size_t i = 0; i != seen; ++i, ++names_seen_count_) insert_name(i);
   }
   const std::string_view name = slots_[index].name.view();
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  const std::uint64_t tag = hash & ~std::uint64_t{0xffffffff};
   const std::size_t mask = name_table_.size() - 1;
-  for (std::size_t h = std::hash<std::string_view>{}(name)&mask;; h = (h + 1) & mask) {
-    const std::uint32_t entry = name_table_[h];
+  for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+    const std::uint64_t entry = name_table_[h];
     if (entry == 0) {
-      name_table_[h] = static_cast<std::uint32_t>(index + 1);
+      name_table_[h] = tag | (index + 1);
       return true;
     }
-    if (same_name(slots_[entry - 1].name.view(), name)) return false;
+    if ((entry & ~std::uint64_t{0xffffffff}) == tag &&
+        same_name(slots_[(entry & 0xffffffff) - 1].name.view(), name))
+      return false;
   }
 }
 

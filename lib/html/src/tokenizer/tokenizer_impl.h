@@ -431,9 +431,12 @@ struct tokenizer::impl {
   // as the tag keeps (the vector only grows).
   std::vector<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing
-  // table of slot numbers + 1 (0: free), holding the first
-  // `names_seen_count_` slots; its size is a power of two.
-  std::vector<std::uint32_t> name_table_;
+  // table holding the first `names_seen_count_` slots; its size is a power
+  // of two. An entry is a slot number + 1 (0: free) in its low half and the
+  // high half of its name's hash in its high half, so that a probe reads a
+  // slot's name, far away in memory once there are many, only when the
+  // hashes agree.
+  std::vector<std::uint64_t> name_table_;
   std::size_t names_seen_count_ = 0;
   // Adds slot `index` to the table; false when its name is there already.
   bool insert_name(std::size_t index);
