@@ -78,11 +78,10 @@ class block_array {
     capacity_ = b.size / sizeof(T);
   }
 
-  // n copies of value, in place of what the array held.
-  void assign(std::size_t n, const T& value) {
-    size_ = 0;
+  // n records: the first ones kept, any added copies of `value`.
+  void resize(std::size_t n, const T& value) {
     reserve(n);
-    std::fill_n(data_, n, value);
+    if (n > size_) std::fill(data_ + size_, data_ + n, value);
     size_ = n;
   }
 

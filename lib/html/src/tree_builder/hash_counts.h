@@ -70,7 +70,7 @@ class hash_counts {
   std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
   [[gnu::noinline]] void grow() {
     block_array<slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 32 : old.size() * 2, slot{0, 0});
+    slots_.resize(old.empty() ? 32 : old.size() * 2, slot{0, 0});
     shift_ = 64;
     for (std::size_t n = slots_.size(); n > 1; n /= 2) --shift_;
     used_ = 0;

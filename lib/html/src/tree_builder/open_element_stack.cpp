@@ -11,20 +11,14 @@
 #include "tree_builder/open_element_stack.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace html {
 
 void open_element_stack::grow_links(std::size_t nodes) {
-  auto places = std::make_unique_for_overwrite<std::uint32_t[]>(nodes);
-  auto links = std::make_unique_for_overwrite<node_links[]>(nodes);
-  if (links_size_ != 0) {
-    std::memcpy(places.get(), places_.get(), links_size_ * sizeof(std::uint32_t));
-    std::memcpy(links.get(), links_.get(), links_size_ * sizeof(node_links));
-  }
-  std::memset(places.get() + links_size_, 0, (nodes - links_size_) * sizeof(std::uint32_t));
-  places_ = std::move(places);
-  links_ = std::move(links);
+  // In the tree's block memory: past a few MiB, in huge pages, grown in
+  // place and kept for the next document.
+  places_.resize(nodes, 0);
+  links_.resize(nodes, node_links{no_node, no_node});
   links_size_ = nodes;
 }
 

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -315,8 +314,8 @@ class open_element_stack {
   std::size_t holes_ = 0;
   // Per node id: where it is on the stack, its index + 1 (0: not open, so
   // that fresh entries are zeroed memory); and its links.
-  std::unique_ptr<std::uint32_t[]> places_;
-  std::unique_ptr<node_links[]> links_;
+  block_array<std::uint32_t> places_;
+  block_array<node_links> links_;
   std::size_t links_size_ = 0;
   std::array<node_id, static_cast<std::size_t>(tag::count_)> last_ = make_last();
   std::unordered_map<std::string_view, node_id> unknown_last_;  // and per other local name
