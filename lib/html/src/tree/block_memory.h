@@ -84,6 +84,12 @@ class block_array {
     if (n > size_) std::fill(data_ + size_, data_ + n, value);
     size_ = n;
   }
+  // n records: the first ones kept, any added left as the block had them,
+  // for the caller to write before it reads them.
+  void resize_for_overwrite(std::size_t n) {
+    reserve(n);
+    size_ = n;
+  }
 
   T& push_back(const T& value) {
     // `value` may be an element of this array (a clone copies its original's

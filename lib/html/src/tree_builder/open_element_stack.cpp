@@ -18,7 +18,7 @@ void open_element_stack::grow_links(std::size_t nodes) {
   // In the tree's block memory: past a few MiB, in huge pages, grown in
   // place and kept for the next document.
   places_.resize(nodes, 0);
-  links_.resize(nodes, node_links{no_node, no_node});
+  links_.resize_for_overwrite(nodes);  // a node's links are set as it is pushed
   links_size_ = nodes;
 }
 
