@@ -3,6 +3,7 @@
 #include "tokenizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -192,16 +193,21 @@ bool tokenizer::impl::insert_name(std::size_t index) {
   }
   const std::string_view name = slots_[index].name.view();
   const std::uint64_t hash = std::hash<std::string_view>{}(name);
-  const std::uint64_t tag = hash & ~std::uint64_t{0xffffffff};
   const std::size_t mask = name_table_.size() - 1;
+  // The slot number + 1 takes the bits below the table's size (it is less
+  // than half of it); the hash's highest bits take the rest.
+  const int index_bits = std::countr_zero(name_table_.size());
+  const auto tag = index_bits >= 32
+                       ? std::uint32_t{0}
+                       : static_cast<std::uint32_t>(hash >> (32 + index_bits)) << index_bits;
   for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
-    const std::uint64_t entry = name_table_[h];
+    const std::uint32_t entry = name_table_[h];
     if (entry == 0) {
-      name_table_[h] = tag | (index + 1);
+      name_table_[h] = tag | static_cast<std::uint32_t>(index + 1);
       return true;
     }
-    if ((entry & ~std::uint64_t{0xffffffff}) == tag &&
-        same_name(slots_[(entry & 0xffffffff) - 1].name.view(), name))
+    if ((entry & ~static_cast<std::uint32_t>(mask)) == tag &&
+        same_name(slots_[(entry & mask) - 1].name.view(), name))
       return false;
   }
 }

@@ -432,11 +432,11 @@ struct tokenizer::impl {
   std::vector<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing
   // table holding the first `names_seen_count_` slots; its size is a power
-  // of two. An entry is a slot number + 1 (0: free) in its low half and the
-  // high half of its name's hash in its high half, so that a probe reads a
-  // slot's name, far away in memory once there are many, only when the
-  // hashes agree.
-  std::vector<std::uint64_t> name_table_;
+  // of two. An entry is a slot number + 1 (0: free) in its low bits and the
+  // high bits of its name's hash in the rest, so that a probe reads a slot's
+  // name, far away in memory once there are many, only when those agree;
+  // four bytes an entry keep the table in the caches for longer.
+  std::vector<std::uint32_t> name_table_;
   std::size_t names_seen_count_ = 0;
   // Adds slot `index` to the table; false when its name is there already.
   bool insert_name(std::size_t index);
