@@ -90,6 +90,17 @@ TEST(hash_counts, agrees_with_a_map_as_keys_come_and_go) {
     for (const std::uint64_t k : keys) mismatches += table.count(k) != model[k];
     EXPECT_EQ(mismatches, 0u) << distinct << " distinct keys";
   }
+  // Keys that fold to the same 32 bits share a count: never less than the
+  // true one, and exact again once they are gone.
+  html::hash_counts table;
+  const std::uint64_t one = 1, other = std::uint64_t{1} << 32;
+  table.add(one);
+  EXPECT_EQ(table.count(other), 1u);
+  table.add(other);
+  EXPECT_EQ(table.count(one), 2u);
+  table.remove(one);
+  table.remove(other);
+  EXPECT_EQ(table.count(one), 0u);
 }
 
 }  // namespace

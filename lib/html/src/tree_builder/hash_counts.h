@@ -6,6 +6,10 @@
 // tombstones), so a table whose keys come and go keeps its probes short.
 // Its block is the tree's kind of memory (tree/block_memory.h): a table
 // too large for the caches is at least in huge pages.
+//
+// Keys are folded to 32 bits, so that an entry is eight bytes: keys that
+// fold alike share a count, and a count is never less than the true one.
+// Both users read a count as "may be there" and look before they act.
 #pragma once
 
 #include <cstddef>
@@ -17,16 +21,18 @@ namespace html {
 
 class hash_counts {
  public:
-  std::uint32_t count(std::uint64_t key) const {
+  std::uint32_t count(std::uint64_t wide_key) const {
     if (slots_.empty()) return 0;
+    const std::uint32_t key = fold(wide_key);
     for (std::size_t i = home(key);; i = next(i)) {
       const slot& s = slots_[i];
       if (s.count == 0) return 0;
       if (s.key == key) return s.count;
     }
   }
-  void add(std::uint64_t key) {
+  void add(std::uint64_t wide_key) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
+    const std::uint32_t key = fold(wide_key);
     for (std::size_t i = home(key);; i = next(i)) {
       slot& s = slots_[i];
       if (s.count == 0) {
@@ -41,7 +47,8 @@ class hash_counts {
     }
   }
   // One less of a key that is counted.
-  void remove(std::uint64_t key) {
+  void remove(std::uint64_t wide_key) {
+    const std::uint32_t key = fold(wide_key);
     std::size_t i = home(key);
     while (slots_[i].key != key || slots_[i].count == 0) i = next(i);
     if (--slots_[i].count != 0) return;
@@ -60,11 +67,14 @@ class hash_counts {
 
  private:
   struct slot {
-    std::uint64_t key;
+    std::uint32_t key;
     std::uint32_t count;  // 0: free
   };
-  std::size_t home(std::uint64_t key) const {
-    // Fibonacci hashing: the keys' high bits, well mixed, pick the place.
+  static std::uint32_t fold(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key ^ (key >> 32));
+  }
+  std::size_t home(std::uint32_t key) const {
+    // Fibonacci hashing: the product's high bits, well mixed, pick the place.
     return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> shift_);
   }
   std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
