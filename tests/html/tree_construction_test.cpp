@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/html.h"
+#include "html_input.h"
 
 namespace {
 
@@ -87,16 +88,8 @@ std::string run_case(const tree_case& c, bool scripting) {
     auto doc = html::parse_document(c.data, options);
     return doc ? html::debug_dump(*doc) : "parse failed\n";
   }
-  std::string_view context = c.fragment_context;
-  html::element_namespace ns = html::element_namespace::html;
-  if (context.starts_with("svg ")) {
-    ns = html::element_namespace::svg;
-    context.remove_prefix(4);
-  } else if (context.starts_with("math ")) {
-    ns = html::element_namespace::mathml;
-    context.remove_prefix(5);
-  }
-  auto doc = html::parse_fragment(c.data, context, ns, options);
+  const tools::fragment_context context = tools::read_fragment_context(c.fragment_context);
+  auto doc = html::parse_fragment(c.data, context.local_name, context.ns, options);
   return doc ? html::debug_dump(*doc) : "parse failed\n";
 }
 

@@ -26,22 +26,20 @@ html_argument take_html_argument(int argc, char** argv, int& i, html_input& inpu
   return html_argument::wrong;
 }
 
+fragment_context read_fragment_context(std::string_view spelled) {
+  if (spelled.starts_with("svg ")) return {spelled.substr(4), html::element_namespace::svg};
+  if (spelled.starts_with("math ")) return {spelled.substr(5), html::element_namespace::mathml};
+  return {spelled, html::element_namespace::html};
+}
+
 std::optional<html::document> parse_html_input(std::string_view tool, const html_input& input) {
   std::optional<std::string> bytes = read_input(tool, input.path);
   if (!bytes) return std::nullopt;
   const std::string text = encoding::decode_owned(std::move(*bytes), encoding::encoding::utf_8);
   std::expected<html::document, html::parse_error> doc;
   if (input.context) {
-    std::string_view name = *input.context;
-    html::element_namespace ns = html::element_namespace::html;
-    if (name.starts_with("svg ")) {
-      ns = html::element_namespace::svg;
-      name.remove_prefix(4);
-    } else if (name.starts_with("math ")) {
-      ns = html::element_namespace::mathml;
-      name.remove_prefix(5);
-    }
-    doc = html::parse_fragment(text, name, ns, input.options);
+    const fragment_context context = read_fragment_context(*input.context);
+    doc = html::parse_fragment(text, context.local_name, context.ns, input.options);
   } else {
     doc = html::parse_document(text, input.options);
   }

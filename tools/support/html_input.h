@@ -25,6 +25,14 @@ struct html_input {
 enum class html_argument { taken, help, wrong };
 html_argument take_html_argument(int argc, char** argv, int& i, html_input& input);
 
+// A fragment's context element as html5lib's tests and these tools spell
+// it: an HTML local name, or "svg NAME" or "math NAME".
+struct fragment_context {
+  std::string_view local_name;
+  html::element_namespace ns;
+};
+fragment_context read_fragment_context(std::string_view spelled);
+
 // The parsed document, or none after saying why on standard error.
 std::optional<html::document> parse_html_input(std::string_view tool, const html_input& input);
 

@@ -26,6 +26,7 @@ std::size_t page_size() {
   return page;
 }
 
+std::size_t heap_size(std::size_t bytes) { return round_up(bytes, page_size()); }
 std::size_t mapping_size(std::size_t bytes) { return round_up(bytes, huge_page); }
 
 block map(std::size_t bytes) {
@@ -122,14 +123,14 @@ kept_mappings& kept() {
 
 block allocate(std::size_t bytes) {
   if (bytes > large) return kept().take(bytes);
-  const std::size_t size = round_up(bytes, page_size());
+  const std::size_t size = heap_size(bytes);
   return {std::malloc(size), size};
 }
 
 block reallocate(block b, std::size_t bytes) {
   if (b.size > large) return resize(b, bytes);
   if (bytes <= large) {
-    const std::size_t size = round_up(bytes, page_size());
+    const std::size_t size = heap_size(bytes);
     return {std::realloc(b.bytes, size), size};
   }
   // From the heap to a mapping: copied once.

@@ -1,4 +1,4 @@
-// Counts kept by 64-bit hash: of the active formatting elements per
+// Counts kept by hash: of the active formatting elements per
 // signature, of the open foreign elements per name. One flat table with
 // linear probing, so that a count costs one look at one place in memory,
 // where a node per key would cost a pointer walk, an allocation, and a
@@ -12,6 +12,7 @@
 // Both users read a count as "may be there" and look before they act.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,8 +82,7 @@ class hash_counts {
   [[gnu::noinline]] void grow() {
     block_array<slot> old = std::move(slots_);
     slots_.resize(old.empty() ? 32 : old.size() * 2, slot{0, 0});
-    shift_ = 64;
-    for (std::size_t n = slots_.size(); n > 1; n /= 2) --shift_;
+    shift_ = 64 - std::countr_zero(slots_.size());
     used_ = 0;
     for (std::size_t k = 0; k != old.size(); ++k) {
       const slot& s = old[k];

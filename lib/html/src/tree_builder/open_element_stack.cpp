@@ -19,7 +19,6 @@ void open_element_stack::grow_links(std::size_t nodes) {
   // place and kept for the next document.
   places_.resize(nodes, 0);
   links_.resize_for_overwrite(nodes);  // a node's links are set as it is pushed
-  links_size_ = nodes;
 }
 
 void open_element_stack::link_unknown(node_id n, std::string_view local_name) {
@@ -238,7 +237,7 @@ void open_element_stack::replace(std::size_t index, node_id fresh) {
   const node_id above = links_[old].above, below = below_of(old);
   unlink_anywhere(old);
   places_[old] = 0;
-  if (fresh >= links_size_) grow_links(std::max<std::size_t>(fresh + 1, 2 * links_size_));
+  make_room_for(fresh);
   elements_[index] = fresh;
   places_[fresh] = static_cast<std::uint32_t>(index + 1);
   link_in_place(fresh, above, below);
@@ -265,7 +264,7 @@ void open_element_stack::move_below(node_id removed, node_id fresh, node_id exis
       below = below_of(e);
     }
   }
-  if (fresh >= links_size_) grow_links(std::max<std::size_t>(fresh + 1, 2 * links_size_));
+  make_room_for(fresh);
   elements_[to] = fresh;
   places_[fresh] = static_cast<std::uint32_t>(to + 1);
   link_in_place(fresh, above, below);

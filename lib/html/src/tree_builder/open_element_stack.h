@@ -36,7 +36,7 @@ class open_element_stack {
 
   // Room to mark this many nodes as open without regrowing.
   void reserve(std::size_t nodes) {
-    if (nodes > links_size_) grow_links(nodes);
+    if (nodes > places_.size()) grow_links(nodes);
   }
 
   // Runs `hook` for every HTML element named `watched` that is popped off
@@ -55,7 +55,7 @@ class open_element_stack {
   node_id second() const { return element_above_slot(slot_count(), 2); }
   node_id element_above(node_id n) const { return element_above_slot(places_[n] - 1, 1); }
   node_id current_node() const { return elements_.empty() ? no_node : elements_.back(); }
-  bool contains(node_id n) const { return n < links_size_ && places_[n] != 0; }
+  bool contains(node_id n) const { return n < places_.size() && places_[n] != 0; }
   // Slots: the elements in order with the holes between them; a hole is
   // no_node. The first and last slots are never holes.
   std::size_t slot_count() const { return elements_.size(); }
@@ -102,8 +102,7 @@ class open_element_stack {
   // Pushing squeezes out the holes once they are as many as the elements,
   // so slots taken before a push are not kept over it.
   void push(node_id n) {
-    if (n >= links_size_) [[unlikely]]
-      grow_links(std::max<std::size_t>(n + 1, 2 * links_size_));
+    make_room_for(n);
     if (holes_ != 0) [[unlikely]]
       compact();
     elements_.push_back(n);
@@ -302,6 +301,11 @@ class open_element_stack {
   [[gnu::noinline]] void compact();
   // Room for places and links of `nodes` node ids, the new ones not open.
   [[gnu::noinline]] void grow_links(std::size_t nodes);
+  // And of node id n at least, doubling.
+  void make_room_for(node_id n) {
+    if (n >= places_.size()) [[unlikely]]
+      grow_links(std::max<std::size_t>(n + 1, 2 * places_.size()));
+  }
   [[gnu::noinline]] void link_unknown(node_id n, std::string_view local_name);
   [[gnu::noinline]] void unlink_unknown(node_id n, std::string_view local_name);
   // Counts and links fresh, just put in the middle of the stack between
@@ -313,10 +317,9 @@ class open_element_stack {
   std::vector<node_id> elements_;  // the slots
   std::size_t holes_ = 0;
   // Per node id: where it is on the stack, its index + 1 (0: not open, so
-  // that fresh entries are zeroed memory); and its links.
+  // that fresh entries are zeroed memory); and its links. Both are as long.
   block_array<std::uint32_t> places_;
   block_array<node_links> links_;
-  std::size_t links_size_ = 0;
   std::array<node_id, static_cast<std::size_t>(tag::count_)> last_ = make_last();
   std::unordered_map<std::string_view, node_id> unknown_last_;  // and per other local name
   // Open MathML and SVG elements per hash of their local name in lowercase.
