@@ -163,6 +163,38 @@ TEST(tokenizer, duplicate_attributes_keep_the_first_and_count_an_error) {
   EXPECT_EQ(t.error_count(), 4u);
 }
 
+// A tag's copied text (a lower-cased name, a decoded reference, U+FFFD) is
+// kept in one buffer: every copy must survive the buffer growing under the
+// later ones, a dropped duplicate's copy must not show, and the next tag
+// starts afresh.
+TEST(tokenizer, copied_names_and_values_survive_the_tag_growing) {
+  std::string input = "<DIV";
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (int i = 0; i != 300; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string tail(static_cast<std::size_t>(i % 37) * 5, 'v');
+    input += " A" + n + "='" + n + "&amp;" + tail + "'";
+    expected.emplace_back("a" + n, n + "&" + tail);
+    if (i == 150) input += " a7='dropped&lt;" + std::string(500, 'd') + "'";
+  }
+  input += " Z=\"";
+  input += '\0';
+  input += "\"><P b=&gt;x>";
+  expected.emplace_back("z", "\xEF\xBF\xBD");
+  html::tokenizer t(input);
+  const html::token& div = t.next();
+  EXPECT_EQ(div.name, "div");
+  ASSERT_EQ(div.attributes.size(), expected.size());
+  for (std::size_t i = 0; i != expected.size(); ++i) {
+    ASSERT_EQ(div.attributes[i].name, expected[i].first) << i;
+    ASSERT_EQ(div.attributes[i].value, expected[i].second) << i;
+  }
+  const html::token& p = t.next();
+  EXPECT_EQ(p.name, "p");
+  ASSERT_EQ(p.attributes.size(), 1u);
+  EXPECT_EQ(p.attributes[0].value, ">x");
+}
+
 TEST(tokenizer, attribute_names_of_every_length_end_where_they_should) {
   // Names are searched a chunk of sixteen bytes at a time for what is not a
   // lower-case letter or "-", and byte by byte in the last bytes of the

@@ -75,7 +75,7 @@ void tokenizer::impl::run_character_reference_states() {
         if (pos_ != first) {
           const auto n = static_cast<std::size_t>(pos_ - first);
           if (return_state_is_attribute())
-            current_attribute().value.append_input(first, n);
+            current_attribute().value.append_input(tag_text_, first, n);
           else
             emit_input_chars(first, n);
         }

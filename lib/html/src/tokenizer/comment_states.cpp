@@ -34,7 +34,7 @@ void tokenizer::impl::run_comment_states() {
           } else {
             parse_error(error::cdata_in_html_content, pos_ + 6);  // at the second "["
             create_comment();
-            comment_.append_input(pos_, 7);
+            comment_.append_input(comment_text_, pos_, 7);
             pos_ += 7;
             state_ = state::bogus_comment;
           }
@@ -47,7 +47,8 @@ void tokenizer::impl::run_comment_states() {
 
       case state::bogus_comment: {  // 13.2.5.41
         const char* stop = find_first_of<'>', '\0'>(pos_, end_);
-        if (stop != pos_) comment_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_)
+          comment_.append_input(comment_text_, pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
           emit_comment();
@@ -60,7 +61,7 @@ void tokenizer::impl::run_comment_states() {
           emit_comment();
         } else {
           parse_error(error::unexpected_null_character);
-          comment_.append_copy(replacement_character);
+          comment_.append_copy(comment_text_, replacement_character);
           ++pos_;
         }
         break;
@@ -94,14 +95,15 @@ void tokenizer::impl::run_comment_states() {
           state_ = state::data;
           emit_comment();
         } else {
-          comment_.append_input(pos_ - 1, 1);  // the "-" just consumed
+          comment_.append_input(comment_text_, pos_ - 1, 1);  // the "-" just consumed
           state_ = state::comment;
         }
         break;
 
       case state::comment: {  // 13.2.5.45
         const char* stop = find_first_of<'<', '-', '\0'>(pos_, end_);
-        if (stop != pos_) comment_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_)
+          comment_.append_input(comment_text_, pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
           parse_error(error::eof_in_comment);
@@ -111,14 +113,14 @@ void tokenizer::impl::run_comment_states() {
         }
         const char c = *pos_;
         if (c == '<') {
-          comment_.append_input(pos_++, 1);
+          comment_.append_input(comment_text_, pos_++, 1);
           state_ = state::comment_less_than_sign;
         } else if (c == '-') {
           ++pos_;
           state_ = state::comment_end_dash;
         } else {
           parse_error(error::unexpected_null_character);
-          comment_.append_copy(replacement_character);
+          comment_.append_copy(comment_text_, replacement_character);
           ++pos_;
         }
         break;
@@ -126,10 +128,10 @@ void tokenizer::impl::run_comment_states() {
 
       case state::comment_less_than_sign:  // 13.2.5.46
         if (!at_eof() && *pos_ == '!') {
-          comment_.append_input(pos_++, 1);
+          comment_.append_input(comment_text_, pos_++, 1);
           state_ = state::comment_less_than_sign_bang;
         } else if (!at_eof() && *pos_ == '<') {
-          comment_.append_input(pos_++, 1);
+          comment_.append_input(comment_text_, pos_++, 1);
         } else {
           state_ = state::comment;
         }
@@ -167,7 +169,7 @@ void tokenizer::impl::run_comment_states() {
           ++pos_;
           state_ = state::comment_end;
         } else {
-          comment_.append_input(pos_ - 1, 1);  // the "-" that led here
+          comment_.append_input(comment_text_, pos_ - 1, 1);  // the "-" that led here
           state_ = state::comment;
         }
         break;
@@ -186,9 +188,10 @@ void tokenizer::impl::run_comment_states() {
           state_ = state::comment_end_bang;
         } else if (*pos_ == '-') {
           ++pos_;
-          comment_.append_input(pos_ - 3, 1);  // the first of the three; the last two stay pending
+          comment_.append_input(comment_text_, pos_ - 3,
+                                1);  // the first of the three; the last two stay pending
         } else {
-          comment_.append_input(pos_ - 2, 2);  // the "--" that led here
+          comment_.append_input(comment_text_, pos_ - 2, 2);  // the "--" that led here
           state_ = state::comment;
         }
         break;
@@ -200,7 +203,7 @@ void tokenizer::impl::run_comment_states() {
           state_ = state::data;
         } else if (*pos_ == '-') {
           ++pos_;
-          comment_.append_input(pos_ - 4, 3);  // "--!" before this "-"
+          comment_.append_input(comment_text_, pos_ - 4, 3);  // "--!" before this "-"
           state_ = state::comment_end_dash;
         } else if (*pos_ == '>') {
           parse_error(error::incorrectly_closed_comment);
@@ -208,7 +211,7 @@ void tokenizer::impl::run_comment_states() {
           state_ = state::data;
           emit_comment();
         } else {
-          comment_.append_input(pos_ - 3, 3);  // the "--!" that led here
+          comment_.append_input(comment_text_, pos_ - 3, 3);  // the "--!" that led here
           state_ = state::comment;
         }
         break;

@@ -34,12 +34,12 @@ bool tokenizer::impl::end_tag_name_step() {
     return true;
   }
   if (infra::is_ascii_upper_alpha(c)) {
-    tag_name_.append_copy(infra::to_ascii_lower(c));
+    tag_name_.append_copy(tag_text_, infra::to_ascii_lower(c));
     ++pos_;
     return true;
   }
   if (infra::is_ascii_lower_alpha(c)) {
-    tag_name_.append_input(pos_, 1);
+    tag_name_.append_input(tag_text_, pos_, 1);
     ++pos_;
     return true;
   }

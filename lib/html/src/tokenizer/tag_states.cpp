@@ -118,7 +118,8 @@ void tokenizer::impl::run_tag_states() {
       case state::tag_name: {  // 13.2.5.8
       tag_name:  // end tag open comes here directly
         const char* stop = skip(pos_, end_, plain_tag_name_byte);
-        if (stop != pos_) tag_name_.append_input(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_)
+          tag_name_.append_input(tag_text_, pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
           parse_error(error::eof_in_tag);
@@ -135,9 +136,9 @@ void tokenizer::impl::run_tag_states() {
           state_ = state::self_closing_start_tag;
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character, pos_ - 1);
-          tag_name_.append_copy(replacement_character);
+          tag_name_.append_copy(tag_text_, replacement_character);
         } else {
-          tag_name_.append_copy(infra::to_ascii_lower(c));
+          tag_name_.append_copy(tag_text_, infra::to_ascii_lower(c));
         }
         if (ready_ != nullptr || state_ != state::before_attribute_name) break;
         [[fallthrough]];
@@ -154,7 +155,7 @@ void tokenizer::impl::run_tag_states() {
         } else if (*pos_ == '=') {
           parse_error(error::unexpected_equals_sign_before_attribute_name);
           start_attribute();
-          current_attribute().name.append_input(pos_++, 1);
+          current_attribute().name.append_input(tag_text_, pos_++, 1);
           state_ = state::attribute_name;
         } else {
           start_attribute();
@@ -167,7 +168,8 @@ void tokenizer::impl::run_tag_states() {
       case state::attribute_name: {  // 13.2.5.33
         attribute_slot& attribute = current_attribute();
         const char* stop = skip_name(pos_, end_, plain_attribute_name_byte);
-        if (stop != pos_) attribute.name.append_input(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_)
+          attribute.name.append_input(tag_text_, pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
           check_duplicate_attribute();
@@ -184,15 +186,15 @@ void tokenizer::impl::run_tag_states() {
           check_duplicate_attribute();
           state_ = state::after_attribute_name;
         } else if (infra::is_ascii_upper_alpha(c)) {
-          attribute.name.append_copy(infra::to_ascii_lower(c));
+          attribute.name.append_copy(tag_text_, infra::to_ascii_lower(c));
           ++pos_;
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
-          attribute.name.append_copy(replacement_character);
+          attribute.name.append_copy(tag_text_, replacement_character);
           ++pos_;
         } else {
           parse_error(error::unexpected_character_in_attribute_name);  // '"', "'" or "<"
-          attribute.name.append_input(pos_++, 1);
+          attribute.name.append_input(tag_text_, pos_++, 1);
         }
         if (ready_ != nullptr || state_ != state::before_attribute_value) break;
         [[fallthrough]];
@@ -230,7 +232,8 @@ void tokenizer::impl::run_tag_states() {
         const char* stop = double_quoted ? find_first_of_pair_or<'"', '&', '\0'>(pos_, end_)
                                          : find_first_of_pair_or<'\'', '&', '\0'>(pos_, end_);
         attribute_slot& attribute = current_attribute();
-        if (stop != pos_) attribute.value.append_input(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_)
+          attribute.value.append_input(tag_text_, pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
           parse_error(error::eof_in_tag);
@@ -245,7 +248,7 @@ void tokenizer::impl::run_tag_states() {
           run_character_reference_states();  // straight on, as the data state does
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
-          attribute.value.append_copy(replacement_character);
+          attribute.value.append_copy(tag_text_, replacement_character);
           ++pos_;
         } else {
           ++pos_;
@@ -332,7 +335,8 @@ void tokenizer::impl::run_tag_states() {
       case state::attribute_value_unquoted: {  // 13.2.5.38
         attribute_slot& attribute = current_attribute();
         const char* stop = skip(pos_, end_, plain_unquoted_value_byte);
-        if (stop != pos_) attribute.value.append_input(pos_, static_cast<std::size_t>(stop - pos_));
+        if (stop != pos_)
+          attribute.value.append_input(tag_text_, pos_, static_cast<std::size_t>(stop - pos_));
         pos_ = stop;
         if (at_eof()) {
           parse_error(error::eof_in_tag);
@@ -354,11 +358,11 @@ void tokenizer::impl::run_tag_states() {
           emit_tag();
         } else if (c == '\0') {
           parse_error(error::unexpected_null_character);
-          attribute.value.append_copy(replacement_character);
+          attribute.value.append_copy(tag_text_, replacement_character);
           ++pos_;
         } else {
           parse_error(error::unexpected_character_in_unquoted_attribute_value);
-          attribute.value.append_input(pos_++, 1);
+          attribute.value.append_input(tag_text_, pos_++, 1);
         }
         break;
       }

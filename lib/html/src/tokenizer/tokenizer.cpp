@@ -103,6 +103,7 @@ tokenizer::impl::impl(std::string_view input) {
 
 const token& tokenizer::impl::next() {
   chars_run_.clear();
+  chars_text_.clear();
   chars_hold_null_ = false;
   if (queued_) {
     queued_ = false;
@@ -132,7 +133,7 @@ const token& tokenizer::impl::next() {
 
 void tokenizer::impl::emit_out() {
   if (!chars_run_.empty()) {
-    chars_.data = chars_run_.view();
+    chars_.data = chars_run_.view(chars_text_);
     chars_.may_hold_null = chars_hold_null_;
     queued_ = true;
     ready_ = &chars_;
@@ -142,7 +143,7 @@ void tokenizer::impl::emit_out() {
 }
 
 void tokenizer::impl::flush_pending_chars() {
-  chars_.data = chars_run_.view();
+  chars_.data = chars_run_.view(chars_text_);
   chars_.may_hold_null = chars_hold_null_;
   ready_ = &chars_;
 }
@@ -191,7 +192,7 @@ bool tokenizer::impl::insert_name(std::size_t index) {
     names_seen_count_ = 0;
     for (std::size_t i = 0; i != seen; ++i, ++names_seen_count_) insert_name(i);
   }
-  const std::string_view name = slots_[index].name.view();
+  const std::string_view name = slots_[index].name.view(tag_text_);
   const std::uint64_t hash = std::hash<std::string_view>{}(name);
   const std::size_t mask = name_table_.size() - 1;
   // The slot number + 1 takes the bits below the table's size (it is less
@@ -207,7 +208,7 @@ bool tokenizer::impl::insert_name(std::size_t index) {
       return true;
     }
     if ((entry & ~static_cast<std::uint32_t>(mask)) == tag &&
-        same_name(slots_[(entry & mask) - 1].name.view(), name))
+        same_name(slots_[(entry & mask) - 1].name.view(tag_text_), name))
       return false;
   }
 }
@@ -215,7 +216,7 @@ bool tokenizer::impl::insert_name(std::size_t index) {
 void tokenizer::impl::emit_tag() {
   // The fields a tag token has; the other kinds' fields are left as they
   // were (token.h: each is meaningful only for its kinds).
-  out_.name = tag_name_.view();
+  out_.name = tag_name_.view(tag_text_);
   if (end_tag_) {
     // An end tag keeps neither attributes nor the self-closing flag.
     out_.kind = token_kind::end_tag;
@@ -230,7 +231,7 @@ void tokenizer::impl::emit_tag() {
     const std::size_t kept = attribute_count_ - (attribute_dropped_ ? 1 : 0);
     if (attributes_out_.size() < kept) attributes_out_.resize(kept);
     for (std::size_t i = 0; i != kept; ++i)
-      attributes_out_[i] = {slots_[i].name.view(), slots_[i].value.view()};
+      attributes_out_[i] = {slots_[i].name.view(tag_text_), slots_[i].value.view(tag_text_)};
     out_.attributes = std::span<const attribute_token>(attributes_out_.data(), kept);
     if (tag_name_.is_input_view()) {
       last_start_tag_ = out_.name;
@@ -245,7 +246,7 @@ void tokenizer::impl::emit_tag() {
 void tokenizer::impl::emit_comment() {
   out_ = token{};
   out_.kind = token_kind::comment;
-  out_.data = comment_.view();
+  out_.data = comment_.view(comment_text_);
   emit_out();
 }
 
@@ -275,14 +276,14 @@ void tokenizer::impl::emit_doctype() {
 void tokenizer::impl::flush_consumed_as_reference_input() {
   const auto n = static_cast<std::size_t>(pos_ - reference_start_);
   if (return_state_is_attribute())
-    current_attribute().value.append_input(reference_start_, n);
+    current_attribute().value.append_input(tag_text_, reference_start_, n);
   else
     emit_input_chars(reference_start_, n);
 }
 
 void tokenizer::impl::flush_consumed_as_reference_copy(std::string_view text) {
   if (return_state_is_attribute())
-    current_attribute().value.append_copy(text);
+    current_attribute().value.append_copy(tag_text_, text);
   else
     emit_copied_chars(text);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "error_reporting.h"
@@ -255,10 +256,13 @@ inline bool same_name(std::string_view a, std::string_view b) noexcept {
          (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
+// Its runs' copies are in the tag's buffer: a slot is six words, and the
+// slots move as one block when there are more than ever before.
 struct attribute_slot {
   text_run name;
   text_run value;
 };
+static_assert(std::is_trivially_copyable_v<attribute_slot>);
 
 }  // namespace tokenization
 
@@ -294,17 +298,20 @@ struct tokenizer::impl {
 
   // Character tokens go into one pending run, flushed as a single
   // characters token ahead of the next other token.
-  void emit_input_chars(const char* first, std::size_t n) { chars_run_.append_input(first, n); }
+  void emit_input_chars(const char* first, std::size_t n) {
+    chars_run_.append_input(chars_text_, first, n);
+  }
   // Only the data state and CDATA sections hand U+0000 on as itself; they
   // say so here, for the characters token's may_hold_null.
   void note_null_in_chars() { chars_hold_null_ = true; }
-  void emit_copied_chars(std::string_view s) { chars_run_.append_copy(s); }
+  void emit_copied_chars(std::string_view s) { chars_run_.append_copy(chars_text_, s); }
 
   // Tags.
   void create_tag(bool end_tag) {
     end_tag_ = end_tag;
     self_closing_ = false;
     tag_name_.clear();
+    tag_text_.clear();
     attribute_count_ = 0;
     attribute_dropped_ = false;
     if (names_seen_count_ != 0) [[unlikely]]
@@ -339,9 +346,9 @@ struct tokenizer::impl {
       check_duplicate_in_table();
       return;
     }
-    const std::string_view name = attribute_->name.view();
+    const std::string_view name = attribute_->name.view(tag_text_);
     for (std::size_t i = 0; i != previous; ++i) {
-      if (tokenization::same_name(slots_[i].name.view(), name)) {
+      if (tokenization::same_name(slots_[i].name.view(tag_text_), name)) {
         attribute_dropped_ = true;
         parse_error(tokenization::error::duplicate_attribute);
         return;
@@ -351,11 +358,16 @@ struct tokenizer::impl {
   // The same for tags with many attributes: keeps the checks linear overall.
   [[gnu::noinline]] void check_duplicate_in_table();
   void emit_tag();
-  bool is_appropriate_end_tag() const noexcept { return tag_name_.view() == last_start_tag_; }
+  bool is_appropriate_end_tag() const noexcept {
+    return tag_name_.view(tag_text_) == last_start_tag_;
+  }
   tokenization::attribute_slot& current_attribute() const noexcept { return *attribute_; }
 
   // Comments and DOCTYPEs.
-  void create_comment() { comment_.clear(); }
+  void create_comment() {
+    comment_.clear();
+    comment_text_.clear();
+  }
   void emit_comment();
   void create_doctype();
   void emit_doctype();
@@ -412,12 +424,15 @@ struct tokenizer::impl {
   token out_;
   token chars_;
   tokenization::text_run chars_run_;
+  std::string chars_text_;  // chars_run_'s copy
   bool chars_hold_null_ = false;
 
   // The tag being built.
   bool end_tag_ = false;
   bool self_closing_ = false;
   tokenization::text_run tag_name_;
+  // The copies of the tag's name and of its attributes' names and values.
+  std::string tag_text_;
   // Reused across tags. Slots move when it grows, so a reference to one
   // (current_attribute()) is only held while no attribute is started.
   std::vector<tokenization::attribute_slot> slots_;
@@ -448,6 +463,7 @@ struct tokenizer::impl {
   const char* temporary_start_ = nullptr;
 
   tokenization::text_run comment_;
+  std::string comment_text_;  // comment_'s copy
 
   std::string doctype_name_;
   std::string public_id_;
