@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "tree/block_memory.h"
+#include "memory/block_memory.h"
 #include "tree_builder/hash_counts.h"
 
 namespace {

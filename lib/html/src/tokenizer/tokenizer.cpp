@@ -165,7 +165,7 @@ void tokenizer::impl::parse_error(parse_error_code code, const char* at) {
 }
 
 void tokenizer::impl::clear_name_table() {
-  std::fill(name_table_.begin(), name_table_.end(), 0);
+  std::fill_n(name_table_.data(), name_table_.size(), 0);
   names_seen_count_ = 0;
 }
 
@@ -187,7 +187,8 @@ void tokenizer::impl::check_duplicate_in_table() {
 bool tokenizer::impl::insert_name(std::size_t index) {
   if ((names_seen_count_ + 1) * 2 > name_table_.size()) {
     // Grow and re-insert; rare, and only for tags with many attributes.
-    name_table_.assign(std::max<std::size_t>(64, name_table_.size() * 2), 0);
+    name_table_.resize_for_overwrite(std::max<std::size_t>(64, name_table_.size() * 2));
+    std::fill_n(name_table_.data(), name_table_.size(), 0);
     const std::size_t seen = names_seen_count_;
     names_seen_count_ = 0;
     for (std::size_t i = 0; i != seen; ++i, ++names_seen_count_) insert_name(i);
@@ -229,7 +230,7 @@ void tokenizer::impl::emit_tag() {
     out_.kind = token_kind::start_tag;
     out_.self_closing = self_closing_;
     const std::size_t kept = attribute_count_ - (attribute_dropped_ ? 1 : 0);
-    if (attributes_out_.size() < kept) attributes_out_.resize(kept);
+    if (attributes_out_.size() < kept) attributes_out_.resize_for_overwrite(kept);
     for (std::size_t i = 0; i != kept; ++i)
       attributes_out_[i] = {slots_[i].name.view(tag_text_), slots_[i].value.view(tag_text_)};
     out_.attributes = std::span<const attribute_token>(attributes_out_.data(), kept);

@@ -15,6 +15,7 @@
 
 #include "error_reporting.h"
 #include "infra/infra.h"
+#include "memory/block_memory.h"
 #include "text_run.h"
 #include "tokenizer.h"
 
@@ -435,7 +436,7 @@ struct tokenizer::impl {
   std::string tag_text_;
   // Reused across tags. Slots move when it grows, so a reference to one
   // (current_attribute()) is only held while no attribute is started.
-  std::vector<tokenization::attribute_slot> slots_;
+  block_array<tokenization::attribute_slot> slots_;
   std::size_t attribute_count_ = 0;
   // The attribute being built, slots_[attribute_count_ - 1]; dropped when
   // its name repeats an earlier one's, and then parsed and left off the
@@ -443,15 +444,15 @@ struct tokenizer::impl {
   tokenization::attribute_slot* attribute_ = nullptr;
   bool attribute_dropped_ = false;
   // The start tag's attributes as handed out: its first entries, as many
-  // as the tag keeps (the vector only grows).
-  std::vector<attribute_token> attributes_out_;
+  // as the tag keeps (the array only grows).
+  block_array<attribute_token> attributes_out_;
   // Tags with many attributes check duplicates through an open-addressing
   // table holding the first `names_seen_count_` slots; its size is a power
   // of two. An entry is a slot number + 1 (0: free) in its low bits and the
   // high bits of its name's hash in the rest, so that a probe reads a slot's
   // name, far away in memory once there are many, only when those agree;
   // four bytes an entry keep the table in the caches for longer.
-  std::vector<std::uint32_t> name_table_;
+  block_array<std::uint32_t> name_table_;
   std::size_t names_seen_count_ = 0;
   // Adds slot `index` to the table; false when its name is there already.
   bool insert_name(std::size_t index);

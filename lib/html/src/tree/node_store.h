@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "html/html.h"
-#include "tree/block_memory.h"
+#include "memory/block_memory.h"
 
 namespace html {
 

@@ -4,7 +4,7 @@
 // where a node per key would cost a pointer walk, an allocation, and a
 // release at the end of the parse. Deletion shifts later entries back (no
 // tombstones), so a table whose keys come and go keeps its probes short.
-// Its block is the tree's kind of memory (tree/block_memory.h): a table
+// Its block is the tree's kind of memory (memory/block_memory.h): a table
 // too large for the caches is at least in huge pages.
 //
 // Keys are folded to 32 bits, so that an entry is eight bytes: keys that
@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tree/block_memory.h"
+#include "memory/block_memory.h"
 
 namespace html {
 

@@ -1,7 +1,8 @@
-// Memory for one document's tree, in a few large blocks. A scan parses one
-// page after another, each tree about as large as the last: the blocks a
-// released tree gives back are the ones the next tree is built in, already
-// mapped and warm. Fresh kernel mappings per tree (even prefaulted ones)
+// Memory for one document's parse, in a few large blocks: the tree's, and
+// the tokenizer's for a tag's attributes. A scan parses one page after
+// another, each tree about as large as the last: the blocks a released tree
+// gives back are the ones the next tree is built in, already mapped and
+// warm. Fresh kernel mappings per tree (even prefaulted ones)
 // cost a page-table walk and a zeroed page for every 4 KiB, made and torn
 // down again for every document; measured on a scan of 956 pages that was a
 // quarter of the program's CPU time. Blocks of a page's size come from the C

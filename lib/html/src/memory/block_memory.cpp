@@ -1,4 +1,4 @@
-#include "tree/block_memory.h"
+#include "memory/block_memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
