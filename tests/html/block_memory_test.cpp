@@ -4,6 +4,7 @@
 // keys come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -26,6 +27,34 @@ TEST(block_memory, an_array_keeps_its_records_from_the_heap_into_a_growing_mappi
   std::size_t wrong = 0;
   for (std::uint64_t i = 0; i != n; ++i) wrong += a[i] != i * 0x9e3779b97f4a7c15ull;
   EXPECT_EQ(wrong, 0u);
+}
+
+// The stack's lists insert and erase in the middle, and a value may be one
+// of the array's own records, read before the block moves under it.
+TEST(block_memory, an_array_inserts_and_erases_as_a_vector_does) {
+  html::block_array<std::uint32_t> a;
+  std::vector<std::uint32_t> v;
+  std::mt19937 random(7);
+  for (std::uint32_t step = 0; step != 20000; ++step) {
+    if (v.empty() || random() % 3 != 0) {
+      const std::size_t at = v.empty() ? 0 : random() % (v.size() + 1);
+      const auto offset = static_cast<std::ptrdiff_t>(at);
+      if (v.empty() || step % 2 == 0) {
+        a.insert(a.begin() + offset, step);
+        v.insert(v.begin() + offset, step);
+      } else {
+        const std::size_t from = random() % v.size();
+        a.insert(a.begin() + offset, a[from]);  // one of its own records
+        v.insert(v.begin() + offset, v[from]);
+      }
+    } else {
+      const auto offset = static_cast<std::ptrdiff_t>(random() % v.size());
+      a.erase(a.begin() + offset);
+      v.erase(v.begin() + offset);
+    }
+    ASSERT_EQ(a.size(), v.size());
+  }
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), v.begin(), v.end()));
 }
 
 TEST(block_memory, a_released_mapping_serves_the_next_large_block_whole) {

@@ -114,11 +114,34 @@ class block_array {
     return *slot;
   }
 
+  void pop_back() { --size_; }
+
+  // `value` put before `at`, the records from there moved up one.
+  void insert(const T* at, const T& value) {
+    const auto i = static_cast<std::size_t>(at - data_);
+    const T copy = value;  // as in push_back
+    push_back(copy);
+    std::copy_backward(data_ + i, data_ + size_ - 1, data_ + size_);
+    data_[i] = copy;
+  }
+  void erase(const T* at) {
+    T* first = data_ + (at - data_);
+    std::copy(first + 1, data_ + size_, first);
+    --size_;
+  }
+
   T& operator[](std::size_t i) { return data_[i]; }
   const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
   T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
   T* data() { return data_; }
   const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 

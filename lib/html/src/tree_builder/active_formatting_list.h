@@ -73,7 +73,7 @@ class active_formatting_list {
 
   const block_array<node_record>& nodes_;
   const block_array<attribute>& attrs_;
-  std::vector<entry> entries_;
+  block_array<entry> entries_;
   std::vector<std::uint8_t> listed_;  // per node id: in the list
   hash_counts signature_counts_;  // signed entries per signature
   // The clause needs three equal entries, so it cannot apply while fewer

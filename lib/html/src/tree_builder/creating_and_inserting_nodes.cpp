@@ -108,8 +108,8 @@ bool tree_builder::merge_target_has(const merge_target& m, std::string_view name
 void tree_builder::merge_target_add(merge_target& m, std::string_view name, std::uint32_t place) {
   if (2 * (std::size_t{m.count} + 1) > m.names.size()) {
     // Rehash into twice the room (from the stored hashes).
-    std::vector<std::uint64_t> old = std::move(m.names);
-    m.names.assign(std::max<std::size_t>(16, 2 * old.size()), 0);
+    const block_array<std::uint64_t> old = std::move(m.names);
+    m.names.resize(std::max<std::size_t>(16, 2 * old.size()), 0);
     const std::size_t mask = m.names.size() - 1;
     for (std::uint64_t e : old) {
       if (e == 0) continue;

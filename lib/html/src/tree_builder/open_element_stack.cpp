@@ -11,6 +11,7 @@
 #include "tree_builder/open_element_stack.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace html {
 
@@ -82,8 +83,9 @@ void open_element_stack::unlink_anywhere(node_id n) {
   if (const std::uint8_t k = kinds_of(r); k != 0) {
     // Only the form and head elements are special and leave from the
     // middle of the stack; they are near the end of these lists.
-    auto drop = [n](std::vector<node_id>& list) {
-      list.erase(std::find(list.rbegin(), list.rend(), n).base() - 1);
+    auto drop = [n](block_array<node_id>& list) {
+      using back_to_front = std::reverse_iterator<const node_id*>;
+      list.erase(std::find(back_to_front(list.end()), back_to_front(list.begin()), n).base() - 1);
     };
     if (k & kind_special) drop(specials_);
     if (k & kind_boundary) drop(boundaries_);
@@ -112,7 +114,7 @@ void open_element_stack::link_in_place(node_id fresh, node_id above, node_id bel
   if (const std::uint8_t k = kinds_of(r); k != 0) [[unlikely]] {
     // Clones of formatting elements are never special; a special one would
     // go into the lists by its place.
-    auto put = [this, fresh](std::vector<node_id>& list) {
+    auto put = [this, fresh](block_array<node_id>& list) {
       auto at = std::upper_bound(list.begin(), list.end(), places_[fresh],
                                  [this](std::uint32_t i, node_id e) { return i < places_[e]; });
       list.insert(at, fresh);
@@ -173,7 +175,7 @@ void open_element_stack::compact() {
     elements_[to] = e;
     places_[e] = static_cast<std::uint32_t>(++to);
   }
-  elements_.resize(to);
+  elements_.resize_for_overwrite(to);
   holes_ = 0;
 }
 

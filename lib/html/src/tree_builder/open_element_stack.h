@@ -18,7 +18,6 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "html/html.h"
 #include "tree/node_store.h"
@@ -60,7 +59,7 @@ class open_element_stack {
   // no_node. The first and last slots are never holes.
   std::size_t slot_count() const { return elements_.size(); }
   node_id slot(std::size_t i) const { return elements_[i]; }
-  std::span<const node_id> slots() const { return elements_; }
+  std::span<const node_id> slots() const { return {elements_.data(), elements_.size()}; }
   // n's slot, slot_count() when n is not on the stack.
   std::size_t index_of(node_id n) const { return contains(n) ? places_[n] - 1 : slot_count(); }
 
@@ -314,7 +313,7 @@ class open_element_stack {
   void link_in_place(node_id fresh, node_id above, node_id below);
 
   const block_array<node_record>& nodes_;
-  std::vector<node_id> elements_;  // the slots
+  block_array<node_id> elements_;  // the slots
   std::size_t holes_ = 0;
   // Per node id: where it is on the stack, its index + 1 (0: not open, so
   // that fresh entries are zeroed memory); and its links. Both are as long.
@@ -327,9 +326,9 @@ class open_element_stack {
   bool counting_foreign_ = false;
   // The open special elements, scope boundaries and special elements other
   // than address, div and p, in stack order.
-  std::vector<node_id> specials_;
-  std::vector<node_id> boundaries_;
-  std::vector<node_id> list_stoppers_;
+  block_array<node_id> specials_;
+  block_array<node_id> boundaries_;
+  block_array<node_id> list_stoppers_;
   std::size_t may_stay_open_ = 0;
   tag watched_ = tag::unknown;
   void (*hook_)(void*, node_id) = nullptr;

@@ -15,6 +15,7 @@
 
 #include "html/html.h"
 #include "infra/infra.h"
+#include "memory/block_memory.h"
 #include "token.h"
 #include "tokenizer.h"
 #include "tree/node_store.h"
@@ -273,7 +274,7 @@ class tree_builder {
   // their place in the attribute array holds.
   struct merge_target {
     node_id element = no_node;
-    std::vector<std::uint64_t> names;  // (hash << 32) | (place + 1); 0: empty
+    block_array<std::uint64_t> names;  // (hash << 32) | (place + 1); 0: empty
     std::uint32_t count = 0;
     std::uint32_t room = 0;
   };
