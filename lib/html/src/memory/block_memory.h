@@ -1,5 +1,5 @@
-// Memory for one document's parse, in a few large blocks: the tree's, and
-// the tokenizer's for a tag's attributes. A scan parses one page after
+// Memory for one document's parse, in a few large blocks: the tree's, its
+// builder's lists, and the tokenizer's for a tag's attributes. A scan parses one page after
 // another, each tree about as large as the last: the blocks a released tree
 // gives back are the ones the next tree is built in, already mapped and
 // warm. Fresh kernel mappings per tree (even prefaulted ones)

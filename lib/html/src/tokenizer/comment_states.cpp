@@ -188,8 +188,8 @@ void tokenizer::impl::run_comment_states() {
           state_ = state::comment_end_bang;
         } else if (*pos_ == '-') {
           ++pos_;
-          comment_.append_input(comment_text_, pos_ - 3,
-                                1);  // the first of the three; the last two stay pending
+          // The first of the three; the last two stay pending.
+          comment_.append_input(comment_text_, pos_ - 3, 1);
         } else {
           comment_.append_input(comment_text_, pos_ - 2, 2);  // the "--" that led here
           state_ = state::comment;

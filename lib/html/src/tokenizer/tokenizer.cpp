@@ -187,10 +187,9 @@ void tokenizer::impl::check_duplicate_in_table() {
 bool tokenizer::impl::insert_name(std::size_t index) {
   if ((names_seen_count_ + 1) * 2 > name_table_.size()) {
     // Grow and re-insert; rare, and only for tags with many attributes.
-    name_table_.resize_for_overwrite(std::max<std::size_t>(64, name_table_.size() * 2));
-    std::fill_n(name_table_.data(), name_table_.size(), 0);
     const std::size_t seen = names_seen_count_;
-    names_seen_count_ = 0;
+    name_table_.resize_for_overwrite(std::max<std::size_t>(64, name_table_.size() * 2));
+    clear_name_table();
     for (std::size_t i = 0; i != seen; ++i, ++names_seen_count_) insert_name(i);
   }
   const std::string_view name = slots_[index].name.view(tag_text_);

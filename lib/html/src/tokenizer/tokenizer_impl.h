@@ -318,7 +318,7 @@ struct tokenizer::impl {
     if (names_seen_count_ != 0) [[unlikely]]
       clear_name_table();
   }
-  // After a tag with many attributes (see name_table_).
+  // Empties name_table_: after a tag with many attributes, and as it grows.
   [[gnu::noinline]] void clear_name_table();
   void start_attribute() {
     if (attribute_dropped_) [[unlikely]] {
